@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF
 cmake --build "$build" --parallel
-cmake --build "$build" --target content 2>/dev/null || true
+cmake --build "$build" --target content
 
 cd "$build/bin"
 exec ./quarvelind
