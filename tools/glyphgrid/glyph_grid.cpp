@@ -11,6 +11,14 @@ std::string codeRange(int first, int last) {
     return s;
 }
 
+// The font measures a glyph by its ink, so a blank space would have no width. A
+// faint line, below the alpha test that draws text, gives it the space's advance.
+void markSpace(fonts::CoverageBitmap& cell, int x, int advance) {
+    constexpr std::uint8_t kFaintInk = 3;
+    const int row = cell.height() / 2;
+    for (int col = x + 1; col <= x + advance - 2 && col < cell.width() - 1; ++col) cell.set(col, row, kFaintInk);
+}
+
 }  // namespace
 
 std::vector<GridFont> programFonts() {
@@ -34,6 +42,7 @@ assets::ArgbImage drawGlyphGrid(const fonts::FontRasterizer& face, const GridFon
         const int x = std::max((font.cellWidth - extent.width) / 2, 0);
         const int y = std::max((font.cellHeight - extent.height) / 2, 0);
         face.drawChar(code, cell, x, y);
+        if (code == ' ') markSpace(cell, x, extent.width);
         const int x0 = (i % font.columns) * font.cellWidth;
         const int y0 = (i / font.columns) * font.cellHeight;
         for (int row = 0; row < font.cellHeight; ++row) {

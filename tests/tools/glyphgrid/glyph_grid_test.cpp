@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gui/glyph_scan.h"
+
 namespace {
 
 // Columns of a cell that hold ink (alpha above 2, as the bitmap font counts it).
@@ -37,11 +39,32 @@ TEST(GlyphGridTest, ProgramFontsFitTheirCells) {
         for (int i = 0; i < count; ++i) {
             const char c = font.characters[static_cast<std::size_t>(i)];
             const CellInk ink = cellInk(image, font, i);
-            if (c == ' ' || c == 127) continue;  // no ink by design
+            if (c == 127) continue;  // no picture by design
             EXPECT_GE(ink.minX, 0) << font.fileName << " has no ink for '" << c << "'";
             // Ink on a cell edge would bleed into the neighbour under filtering and
             // would make the measured width wrong.
             EXPECT_FALSE(ink.touchesEdge) << font.fileName << " '" << c << "'";
+        }
+    }
+}
+
+TEST(GlyphGridTest, BitmapFontFindsEveryGlyphWithASpaceAsWideAsItsAdvance) {
+    for (const glyphgrid::GridFont& font : glyphgrid::programFonts()) {
+        Status status = E_FAIL;
+        const auto face = fonts::createFreeTypeRasterizer({"Verdana", font.emHeightPx, true, false}, &status);
+        ASSERT_NE(face, nullptr);
+        const assets::ArgbImage image = glyphgrid::drawGlyphGrid(*face, font);
+        const std::span<const unsigned char> map(reinterpret_cast<const unsigned char*>(font.characters.data()),
+                                                 font.characters.size());
+        const gui::GlyphTable glyphs =
+            gui::scanGlyphs({image.pixels.data(), image.width, image.height, image.width}, map, font.cellWidth, font.cellHeight);
+        int count = 0;
+        for (const gui::Glyph& g : glyphs) count += g.width > 0 ? 1 : 0;
+        const int expected = font.fileName == "normal.tga" ? 95 : static_cast<int>(font.characters.size());
+        EXPECT_EQ(count, expected) << font.fileName;
+        if (font.fileName == "normal.tga") {
+            EXPECT_EQ(glyphs[' '].width, face->measureChar(' ').width);
+            EXPECT_EQ(glyphs[127].width, 0);
         }
     }
 }
