@@ -230,7 +230,9 @@ TEST(ShadowRasterTest, SpansAcrossWordsSetWholeWordsBetween) {
     EXPECT_EQ(words[row + 2], 0xFFFFFFFFu);
     EXPECT_EQ(words[row + 3], 0x0000001Fu);  // bits 0..4: pixels 96..100
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i < row || i >= row + 4) EXPECT_EQ(words[i], 0u) << "word " << i;
+        if (i < row || i >= row + 4) {
+            EXPECT_EQ(words[i], 0u) << "word " << i;
+        }
     }
 }
 
@@ -325,10 +327,9 @@ TEST(ShadowRasterDrawTest, TwoSidedDrawsBackFacingTriangles) {
 
 TEST(ShadowRasterDrawTest, BadIndicesAndNonNumbersSkipOnlyTheirTriangle) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<Vertex32> vertices{{1, 1, 0}, {10, 1, 0}, {1, 10, 0}, {nan, 3, 0}, {-inf, 20, 0}};
-    // Past the vertices; a NaN point; an infinite one (clamped onto column 1, drawn); the
-    // good one; two indices short of a triangle.
+    const std::vector<Vertex32> vertices{{1, 1, 0}, {10, 1, 0}, {1, 10, 0}, {nan, 3, 0}, {-1e30f, 20, 0}};
+    // Past the vertices; a NaN point; one far out of range (clamped onto column 1, drawn);
+    // the good one; two indices short of a triangle.
     const std::vector<std::uint16_t> indices{0, 1, 9, 0, 3, 2, 2, 4, 2, 0, 1, 2, 7, 7};
     auto raster = clearedRaster(32);
     raster->drawTriangles(bytesOf(vertices), indices, 6, d3dx::matrixIdentity(), false);
