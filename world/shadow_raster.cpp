@@ -18,11 +18,6 @@ std::uint16_t rampTexel(int count, int darkness, float step) {
     return static_cast<std::uint16_t>(static_cast<int>(alpha) << 8);
 }
 
-void writeTexel(const ShadowTexels& texels, int x, int y, std::uint16_t value) {
-    std::byte* row = texels.bits + static_cast<std::ptrdiff_t>(y) * texels.pitchBytes;
-    std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 2, &value, sizeof value);
-}
-
 // x of a boundary edge at row y; a horizontal edge sits at its start.
 int edgeX(RasterPoint from, RasterPoint to, int y) {
     const int dy = to.y - from.y;
@@ -181,28 +176,31 @@ bool ShadowRaster::fits(const ShadowTexels& texels) const {
 
 void ShadowRaster::uploadCoarse(const ShadowTexels& texels) const {
     if (!fits(texels)) return;
+    const auto n = static_cast<std::size_t>(size_);
+    std::vector<std::uint16_t> row(n, 0);
     for (int y = 0; y < size_; ++y) {
-        const std::uint32_t* words = coverageMask_.data() + static_cast<std::size_t>(y) * wordsPerRow();
-        for (int x = 0; x < size_; x += 2) {
-            const unsigned pattern = (words[x / 32] >> (x % 32)) & 3u;
-            const std::uint32_t pair = pairPatterns_[pattern];
-            // Pixel x lands in the high texel of the pair, at column size-1-x.
-            writeTexel(texels, size_ - 2 - x, y, static_cast<std::uint16_t>(pair & 0xFFFFu));
-            writeTexel(texels, size_ - 1 - x, y, static_cast<std::uint16_t>(pair >> 16));
+        if (y == 0 || y == size_ - 1) {
+            std::fill(row.begin(), row.end(), std::uint16_t{0});
+        } else {
+            const std::uint32_t* words = coverageMask_.data() + static_cast<std::size_t>(y) * wordsPerRow();
+            for (int x = 0; x < size_; x += 2) {
+                const std::uint32_t pair = pairPatterns_[(words[x / 32] >> (x % 32)) & 3u];
+                // Pixel x lands in the high texel of the pair, at column size-1-x.
+                row[n - 2 - x] = static_cast<std::uint16_t>(pair & 0xFFFFu);
+                row[n - 1 - x] = static_cast<std::uint16_t>(pair >> 16);
+            }
+            row.front() = 0;
+            row.back() = 0;
         }
-    }
-    for (int i = 0; i < size_; ++i) {
-        writeTexel(texels, i, 0, 0);
-        writeTexel(texels, i, size_ - 1, 0);
-        writeTexel(texels, 0, i, 0);
-        writeTexel(texels, size_ - 1, i, 0);
+        std::memcpy(texels.bits + static_cast<std::ptrdiff_t>(y) * texels.pitchBytes, row.data(), n * 2);
     }
 }
 
 void ShadowRaster::expandMaskToBytes() {
     for (int y = 0; y < size_; ++y) {
+        const std::uint32_t* words = coverageMask_.data() + static_cast<std::size_t>(y) * wordsPerRow();
         std::uint8_t* row = coverageBytes_.data() + static_cast<std::size_t>(y) * size_;
-        for (int x = 0; x < size_; ++x) row[size_ - 1 - x] = isCovered(x, y) ? 1 : 0;
+        for (int x = 0; x < size_; ++x) row[size_ - 1 - x] = static_cast<std::uint8_t>((words[x / 32] >> (x % 32)) & 1u);
     }
 }
 
@@ -227,30 +225,42 @@ void ShadowRaster::upload(ShadowUpload quality, const ShadowTexels& texels) {
 }
 
 // Texels within `radius` of an edge are 0; every other one is ramp[count of covered bytes
-// in the (2 radius + 1) square around it], counted as row sums first, then column sums.
+// in the (2 radius + 1) square around it]. Counts slide: each row's horizontal sums are
+// added to running column sums as the square's lower edge reaches them and taken off
+// again as its upper edge passes.
 void ShadowRaster::writeSpread(const ShadowTexels& texels, int radius, std::span<const std::uint16_t> ramp) {
-    const auto at = [this](const std::vector<std::uint8_t>& v, int x, int y) {
-        return v[static_cast<std::size_t>(y) * size_ + x];
-    };
-    for (int y = 0; y < size_; ++y) {
+    const auto n = static_cast<std::size_t>(size_);
+    for (std::size_t y = 0; y < n; ++y) {
+        const std::uint8_t* bytes = coverageBytes_.data() + y * n;
+        std::uint8_t* sums = rowSums_.data() + y * n;
+        int sum = 0;
+        for (int x = 0; x < 2 * radius; ++x) sum += bytes[x];
         for (int x = radius; x < size_ - radius; ++x) {
-            int sum = 0;
-            for (int dx = -radius; dx <= radius; ++dx) sum += at(coverageBytes_, x + dx, y);
-            rowSums_[static_cast<std::size_t>(y) * size_ + x] = static_cast<std::uint8_t>(sum);
+            sum += bytes[x + radius];
+            sums[x] = static_cast<std::uint8_t>(sum);
+            sum -= bytes[x - radius];
         }
     }
-    for (int y = 0; y < size_; ++y) {
-        for (int x = 0; x < size_; ++x) {
-            const bool border = x < radius || y < radius || x >= size_ - radius || y >= size_ - radius;
-            if (border) {
-                writeTexel(texels, x, y, 0);
-                continue;
-            }
-            int count = 0;
-            for (int dy = -radius; dy <= radius; ++dy) count += at(rowSums_, x, y + dy);
-            writeTexel(texels, x, y, ramp[static_cast<std::size_t>(count)]);
-        }
+    std::vector<int> columnSums(n, 0);
+    std::vector<std::uint16_t> row(n, 0);
+    const auto addRow = [&](int y, int sign) {
+        const std::uint8_t* sums = rowSums_.data() + static_cast<std::size_t>(y) * n;
+        for (int x = radius; x < size_ - radius; ++x) columnSums[x] += sign * sums[x];
+    };
+    for (int y = 0; y < 2 * radius; ++y) addRow(y, 1);
+    const auto writeRow = [&](int y) {
+        std::memcpy(texels.bits + static_cast<std::ptrdiff_t>(y) * texels.pitchBytes, row.data(), n * 2);
+    };
+    std::fill(row.begin(), row.end(), std::uint16_t{0});
+    for (int y = 0; y < radius; ++y) writeRow(y);
+    for (int y = radius; y < size_ - radius; ++y) {
+        addRow(y + radius, 1);
+        for (int x = radius; x < size_ - radius; ++x) row[x] = ramp[static_cast<std::size_t>(columnSums[x])];
+        writeRow(y);
+        addRow(y - radius, -1);
     }
+    std::fill(row.begin(), row.end(), std::uint16_t{0});
+    for (int y = size_ - radius; y < size_; ++y) writeRow(y);
 }
 
 }  // namespace world
