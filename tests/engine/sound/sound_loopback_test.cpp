@@ -1,0 +1,99 @@
+// The system's sound settings heard through OpenAL Soft's loopback output.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_3d.h"
+#include "engine/sound/sound_system.h"
+#include "engine/sound/wave_file.h"
+#include "platform/audio/openal_audio_device.h"
+#include "sound_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr int kPeriodFrames = 50;
+
+class SoundLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto loopback = std::make_unique<audio::OpenAlAudioDevice>(audio::OpenAlAudioDevice::Output::Loopback);
+        device = loopback.get();
+        system = std::make_unique<sound::SoundSystem>(std::move(loopback));
+        ASSERT_EQ(system->initSoundSystem(), S_OK);
+        folder.write("tone.wav", soundtest::asText(sound::encodeWave(soundtest::sine(1, 16, 22050, kPeriodFrames))));
+    }
+
+    std::vector<float> mix(std::size_t frames) {
+        std::vector<float> out(frames * 2);
+        EXPECT_EQ(device->render(out), S_OK);
+        return out;
+    }
+
+    // RMS of the left channel once OpenAL's gain ramps have settled.
+    double level() {
+        mix(2048);
+        const auto samples = mix(4410);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < samples.size(); i += 2) {
+            sum += samples[i] * samples[i];
+        }
+        return std::sqrt(sum / (samples.size() / 2));
+    }
+
+    testsupport::TempFolder folder;
+    sys::ContentFolder content{folder.path()};
+    audio::OpenAlAudioDevice* device = nullptr;
+    std::unique_ptr<sound::SoundSystem> system;
+};
+
+TEST_F(SoundLoopbackTest, Volume80IsATenthOfTheLevelOfVolume100) {
+    sound::Sound s;
+    ASSERT_EQ(s.load("tone.wav", system.get(), content), S_OK);
+    s.playSoundLoop();
+    const double full = level();
+    ASSERT_GT(full, 0.1);
+    s.setSoundVolume(80);
+    EXPECT_NEAR(level() / full, 0.1, 0.002);
+}
+
+TEST_F(SoundLoopbackTest, MonoSound51MetresAwayPlaysAtHalfLevel) {
+    sound::Sound3D s;
+    ASSERT_EQ(s.load("tone.wav", system.get(), content), S_OK);
+    ASSERT_EQ(s.setPosition({0, 0, 1}), S_OK);
+    s.playSoundLoop();
+    const double near = level();
+    ASSERT_GT(near, 0.01);
+    ASSERT_EQ(s.setPosition({0, 0, 51}), S_OK);
+    EXPECT_NEAR(level() / near, 0.5, 0.005);  // 1 / (1 + 0.02 x 50)
+
+    ASSERT_EQ(system->setListenerPosition({0, 0, 50}), S_OK);
+    EXPECT_NEAR(level() / near, 1.0, 0.01) << "the distance is to the listener";
+}
+
+int upwardZeroCrossings(const std::vector<float>& samples) {
+    int count = 0;
+    for (std::size_t i = 2; i < samples.size(); i += 2) {
+        if (samples[i - 2] < 0.0f && samples[i] >= 0.0f) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(SoundLoopbackTest, DoublingTheFrequencyHalvesThePeriod) {
+    sound::Sound s;
+    ASSERT_EQ(s.load("tone.wav", system.get(), content), S_OK);
+    s.playSoundLoop();
+    mix(1024);
+    const int own = upwardZeroCrossings(mix(11025));
+    EXPECT_NEAR(own, 11025 / kPeriodFrames, 1);
+    ASSERT_EQ(s.setFrequency(44100), S_OK);
+    mix(1024);
+    EXPECT_NEAR(upwardZeroCrossings(mix(11025)), 2 * own, 1);
+}
+
+}  // namespace
