@@ -88,11 +88,11 @@ void Sound::updateVolumeFade(int elapsedMs) {
         finishFade();
         return;
     }
-    fade.elapsedMs += std::max(elapsedMs, 0);
-    if (fade.elapsedMs > fade.durationMs) {
+    if (elapsedMs > fade.durationMs - fade.elapsedMs) {
         finishFade();
         return;
     }
+    fade.elapsedMs += std::max(elapsedMs, 0);
     const double t = static_cast<double>(fade.elapsedMs) / fade.durationMs;
     setSoundVolume(static_cast<int>(std::trunc((1.0 - t) * fade.start + t * fade.end)));
 }

@@ -43,13 +43,13 @@ Status SoundSystem::createSoundBuffer(const sys::ContentFolder& folder, std::str
                      std::string(fileName).c_str(), statusText(s));
         return s;
     }
+    if (data.samples.size() > audio::kMaxBufferBytes) {
+        return DSERR_INVALIDPARAM;
+    }
     audio::BufferDesc desc;
     desc.flags = audio::kCtrlVolume | audio::kCtrlFrequency | (is3D ? audio::kCtrl3D : audio::kCtrlPan);
     desc.bufferBytes = static_cast<std::uint32_t>(data.samples.size());
     desc.format = data.format;
-    if (data.samples.size() > audio::kMaxBufferBytes) {
-        return DSERR_INVALIDPARAM;
-    }
     std::unique_ptr<audio::AudioBuffer> buffer;
     if (const Status s = device->createBuffer(desc, buffer); failed(s)) {
         return s;

@@ -5,8 +5,14 @@
 namespace audio {
 
 namespace {
-bool usableDirection(const Vec3& v) {
-    return isFinite(v) && (v.x * v.x + v.y * v.y + v.z * v.z) > 1e-12f;
+float lengthSquared(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+
+bool usableDirection(const Vec3& v) { return isFinite(v) && lengthSquared(v) > 1e-12f; }
+
+// Front and top along one line leave no side to put sounds on.
+bool parallel(const Vec3& a, const Vec3& b) {
+    const Vec3 cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return lengthSquared(cross) <= 1e-12f * lengthSquared(a) * lengthSquared(b);
 }
 }  // namespace
 
@@ -29,7 +35,7 @@ Status Listener::setVelocity(const Vec3& velocityMPerS) {
 }
 
 Status Listener::setOrientation(const Vec3& front, const Vec3& top) {
-    if (!usableDirection(front) || !usableDirection(top)) {
+    if (!usableDirection(front) || !usableDirection(top) || parallel(front, top)) {
         return DSERR_INVALIDPARAM;
     }
     front_ = front;

@@ -18,7 +18,7 @@ public:
 
     [[nodiscard]] Status setPosition(const Vec3& positionM);
     [[nodiscard]] Status setVelocity(const Vec3& velocityMPerS);
-    // Front and top must be finite and of non-zero length.
+    // Front and top must be finite, of non-zero length and not along one line.
     [[nodiscard]] Status setOrientation(const Vec3& front, const Vec3& top);
     // 0 (no attenuation) to 10.
     [[nodiscard]] Status setRolloffFactor(float rolloff);

@@ -75,7 +75,14 @@ bool OpenAlAudioDevice::isOpen() const { return context != nullptr; }
 
 Listener* OpenAlAudioDevice::listener() { return listener_.get(); }
 
-std::uint32_t OpenAlAudioDevice::mixingRateHz() const { return context ? context->rateHz : 0u; }
+std::uint32_t OpenAlAudioDevice::mixingRateHz() const {
+    if (!context) {
+        return 0;
+    }
+    ALCint rate = 0;
+    alcGetIntegerv(context->device, ALC_FREQUENCY, 1, &rate);
+    return rate > 0 ? static_cast<std::uint32_t>(rate) : 0u;
+}
 
 Status OpenAlAudioDevice::open() {
     if (context) {
@@ -83,7 +90,6 @@ Status OpenAlAudioDevice::open() {
     }
     auto fresh = std::make_shared<AlContext>();
     fresh->loopback = output == Output::Loopback;
-    fresh->rateHz = primaryFormat().samplesPerSec;
     fresh->device = fresh->loopback ? openLoopbackDevice() : alcOpenDevice(nullptr);
     if (fresh->device == nullptr) {
         return DSERR_NODRIVER;
@@ -95,7 +101,7 @@ Status OpenAlAudioDevice::open() {
             return DSERR_NODRIVER;
         }
     }
-    const auto attrs = contextAttributes(fresh->device, fresh->loopback, fresh->rateHz);
+    const auto attrs = contextAttributes(fresh->device, fresh->loopback, primaryFormat().samplesPerSec);
     fresh->context = alcCreateContext(fresh->device, attrs.data());
     if (fresh->context == nullptr) {
         return DSERR_NODRIVER;
@@ -115,14 +121,14 @@ Status OpenAlAudioDevice::setPrimaryFormat(const WaveFormat& format) {
     if (const Status s = checkPrimaryFormat(format); failed(s)) {
         return s;
     }
-    if (format.samplesPerSec == context->rateHz ||
+    if (format.samplesPerSec == mixingRateHz() ||
         alcIsExtensionPresent(context->device, "ALC_SOFT_HRTF") != ALC_TRUE) {
         return S_OK;
     }
     auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(context->device, "alcResetDeviceSOFT"));
     const auto attrs = contextAttributes(context->device, context->loopback, format.samplesPerSec);
-    if (reset != nullptr && reset(context->device, attrs.data()) == ALC_TRUE) {
-        context->rateHz = format.samplesPerSec;
+    if (reset != nullptr) {
+        (void)reset(context->device, attrs.data());
     }
     return S_OK;
 }

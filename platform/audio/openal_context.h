@@ -31,7 +31,6 @@ struct AlContext {
     ALCcontext* context = nullptr;
     bool loopback = false;
     bool directChannels = false;
-    std::uint32_t rateHz = 0;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     float rolloff = 1.0f;
     // The 3-D buffers, which take the listener's rolloff when it changes.

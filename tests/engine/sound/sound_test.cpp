@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/sound/qxw_file.h"
@@ -194,6 +195,18 @@ TEST_F(SoundTest, FadeOfNoDurationSetsTheEndVolumeAtOnce) {
     neverFaded.setSoundVolume(40);
     neverFaded.updateVolumeFade(16);
     EXPECT_EQ(neverFaded.soundVolume(), 40);
+}
+
+TEST_F(SoundTest, FadeTakesAnyFrameTime) {
+    Sound s;
+    s.startVolumeFade(20, 60, 1000);
+    s.updateVolumeFade(-300);
+    EXPECT_EQ(s.soundVolume(), 20) << "time never runs back";
+    s.updateVolumeFade(500);
+    EXPECT_EQ(s.soundVolume(), 40);
+    s.updateVolumeFade(std::numeric_limits<int>::max());
+    EXPECT_EQ(s.soundVolume(), 60);
+    EXPECT_TRUE(s.isFadeFinished());
 }
 
 TEST_F(SoundTest, PanIsHundredthsOfADecibelPerUnit) {

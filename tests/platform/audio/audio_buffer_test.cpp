@@ -176,6 +176,7 @@ TEST(NullListener, ChecksItsValues) {
     EXPECT_EQ(listener.setRolloffFactor(-1.0f), DSERR_INVALIDPARAM);
     EXPECT_FLOAT_EQ(listener.rolloffFactor(), 0.02f);
     EXPECT_EQ(listener.setOrientation({0, 0, 0}, {0, 1, 0}), DSERR_INVALIDPARAM);
+    EXPECT_EQ(listener.setOrientation({0, -2, 0}, {0, 1, 0}), DSERR_INVALIDPARAM) << "looking straight down";
     EXPECT_EQ(listener.front(), (audio::Vec3{0, 0, 1}));
     EXPECT_EQ(listener.setPosition({0, std::numeric_limits<float>::infinity(), 0}), DSERR_INVALIDPARAM);
 }
