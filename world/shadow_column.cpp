@@ -15,6 +15,10 @@ d3dx::Vector3 positionAt(const ShadowReceiverMesh& receiver, std::uint16_t index
 
 }  // namespace
 
+ShadowReceiverMesh shadowReceiverOf(const d3dx::Mesh& mesh) {
+    return {std::as_bytes(mesh.vertices()), mesh.indices(), mesh.faceCount()};
+}
+
 bool shadowTriangleAt(const ShadowReceiverMesh& receiver, std::uint32_t t, d3dx::Vector3 (&out)[3]) {
     const std::size_t vertexCount = receiver.vertices.size() / kVertexStrideBytes;
     if ((static_cast<std::size_t>(t) + 1) * 3 > receiver.indices.size()) return false;

@@ -3,6 +3,7 @@
 // shadow column can fall on. Pure arithmetic on the receiver's own vertex arrays.
 
 #include "platform/d3dx/math.h"
+#include "platform/d3dx/mesh.h"
 
 #include <array>
 #include <cstddef>
@@ -18,6 +19,9 @@ struct ShadowReceiverMesh {
     std::span<const std::uint16_t> indices;
     std::uint32_t triangleCount = 0;
 };
+
+// The receiver view of a mesh container's arrays; valid while the mesh lives unchanged.
+[[nodiscard]] ShadowReceiverMesh shadowReceiverOf(const d3dx::Mesh& mesh);
 
 // A caster's shadow column in the receiver's model space: the light direction d, the
 // shadow centre q and five bounding planes whose positive side is outside.

@@ -1,5 +1,8 @@
 #include "world/shadow_raster.h"
 
+#include "platform/d3dx/mesh.h"
+#include "platform/gfx/resources.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -106,6 +109,12 @@ void ShadowRaster::drawTriangles(std::span<const std::byte> vertices, std::span<
         rasterizeTriangle(p[0], p[1], p[2]);
         if (twoSided) rasterizeTriangle(p[2], p[1], p[0]);
     }
+}
+
+void ShadowRaster::shadowRasterDrawModel(const d3dx::Mesh& mesh, const d3dx::Matrix& rasterFromObject,
+                                         bool twoSided) {
+    drawTriangles(std::as_bytes(mesh.vertices()), mesh.indices(), static_cast<int>(mesh.faceCount()),
+                  rasterFromObject, twoSided);
 }
 
 void ShadowRaster::rasterizeTriangle(RasterPoint p0, RasterPoint p1, RasterPoint p2) {
@@ -262,5 +271,25 @@ void ShadowRaster::writeSpread(const ShadowTexels& texels, int radius, std::span
     std::fill(row.begin(), row.end(), std::uint16_t{0});
     for (int y = size_ - radius; y < size_; ++y) writeRow(y);
 }
+
+Status ShadowRaster::upload(ShadowUpload quality, gfx::Texture& texture) {
+    gfx::SurfaceDesc desc;
+    const Status described = texture.levelDesc(0, desc);
+    if (failed(described)) return described;
+    if (desc.format != gfx::Format::A8L8 || desc.width < static_cast<std::uint32_t>(size_) ||
+        desc.height < static_cast<std::uint32_t>(size_)) {
+        return S_OK;
+    }
+    gfx::LockedRect locked;
+    const Status lockedStatus = texture.lockRect(0, locked);
+    if (failed(lockedStatus)) return lockedStatus;
+    upload(quality, ShadowTexels{static_cast<std::byte*>(locked.bits), locked.pitch, static_cast<int>(desc.width),
+                                 static_cast<int>(desc.height)});
+    return texture.unlockRect(0);
+}
+
+Status ShadowRaster::shadowRasterUploadCoarse(gfx::Texture& texture) { return upload(ShadowUpload::Coarse, texture); }
+Status ShadowRaster::shadowRasterUploadMedium(gfx::Texture& texture) { return upload(ShadowUpload::Medium, texture); }
+Status ShadowRaster::shadowRasterUploadFine(gfx::Texture& texture) { return upload(ShadowUpload::Fine, texture); }
 
 }  // namespace world

@@ -3,6 +3,7 @@
 // CPU with integer triangle spans, then written into a two-channel (A8L8) texture.
 // Owned by its ShadowRasterSet; main thread only.
 
+#include "platform/base/status.h"
 #include "platform/d3dx/math.h"
 
 #include <array>
@@ -11,6 +12,13 @@
 #include <memory>
 #include <span>
 #include <vector>
+
+namespace d3dx {
+class Mesh;
+}
+namespace gfx {
+class Texture;
+}
 
 namespace world {
 
@@ -65,6 +73,9 @@ public:
     void drawTriangles(std::span<const std::byte> vertices, std::span<const std::uint16_t> indices,
                        int triangleCount, const d3dx::Matrix& rasterFromObject, bool twoSided);
 
+    // Every triangle of the mesh, as drawTriangles.
+    void shadowRasterDrawModel(const d3dx::Mesh& mesh, const d3dx::Matrix& rasterFromObject, bool twoSided);
+
     // One triangle with integer points already inside 1..size-2; back-facing ones (by the
     // raster's winding) are not drawn.
     void rasterizeTriangle(RasterPoint p0, RasterPoint p1, RasterPoint p2);
@@ -75,6 +86,13 @@ public:
     void uploadMedium(const ShadowTexels& texels);
     void uploadFine(const ShadowTexels& texels);
     void upload(ShadowUpload quality, const ShadowTexels& texels);
+
+    // The same into level 0 of an A8L8 texture. A texture of another format, or smaller
+    // than the raster, is left alone (S_OK); a failed lock is passed back.
+    Status shadowRasterUploadCoarse(gfx::Texture& texture);
+    Status shadowRasterUploadMedium(gfx::Texture& texture);
+    Status shadowRasterUploadFine(gfx::Texture& texture);
+    Status upload(ShadowUpload quality, gfx::Texture& texture);
 
     [[nodiscard]] int size() const { return size_; }
     [[nodiscard]] int darkness() const { return darkness_; }
