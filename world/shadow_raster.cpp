@@ -85,11 +85,11 @@ bool ShadowRaster::isCovered(int x, int y) const {
 }
 
 void ShadowRaster::drawTriangles(std::span<const std::byte> vertices, std::span<const std::uint16_t> indices,
-                                 int triangleCount, const d3dx::Matrix& rasterFromObject, bool twoSided) {
+                                 std::uint32_t triangleCount, const d3dx::Matrix& rasterFromObject,
+                                 bool twoSided) {
     constexpr std::size_t kStride = 32;
     const std::size_t vertexCount = vertices.size() / kStride;
-    const std::size_t triangles =
-        std::min(static_cast<std::size_t>(std::max(triangleCount, 0)), indices.size() / 3);
+    const std::size_t triangles = std::min<std::size_t>(triangleCount, indices.size() / 3);
     for (std::size_t t = 0; t < triangles; ++t) {
         RasterPoint p[3];
         bool usable = true;
@@ -113,11 +113,15 @@ void ShadowRaster::drawTriangles(std::span<const std::byte> vertices, std::span<
 
 void ShadowRaster::shadowRasterDrawModel(const d3dx::Mesh& mesh, const d3dx::Matrix& rasterFromObject,
                                          bool twoSided) {
-    drawTriangles(std::as_bytes(mesh.vertices()), mesh.indices(), static_cast<int>(mesh.faceCount()),
-                  rasterFromObject, twoSided);
+    drawTriangles(std::as_bytes(mesh.vertices()), mesh.indices(), mesh.faceCount(), rasterFromObject, twoSided);
 }
 
 void ShadowRaster::rasterizeTriangle(RasterPoint p0, RasterPoint p1, RasterPoint p2) {
+    // Keeps the products below and the row loop small whatever a caller passes.
+    for (RasterPoint* p : {&p0, &p1, &p2}) {
+        p->x = std::clamp(p->x, 0, size_ - 1);
+        p->y = std::clamp(p->y, 0, size_ - 1);
+    }
     if ((p0.x - p1.x) * (p2.y - p1.y) > (p0.y - p1.y) * (p2.x - p1.x)) return;
     const RasterPoint v[3] = {p0, p1, p2};
     if (p0.y == p1.y && p1.y == p2.y) {

@@ -71,13 +71,14 @@ public:
     // two-sided also draws every triangle reversed. Triangles with an index past the
     // vertices or a point that is not a number are skipped.
     void drawTriangles(std::span<const std::byte> vertices, std::span<const std::uint16_t> indices,
-                       int triangleCount, const d3dx::Matrix& rasterFromObject, bool twoSided);
+                       std::uint32_t triangleCount, const d3dx::Matrix& rasterFromObject, bool twoSided);
 
     // Every triangle of the mesh, as drawTriangles.
     void shadowRasterDrawModel(const d3dx::Mesh& mesh, const d3dx::Matrix& rasterFromObject, bool twoSided);
 
-    // One triangle with integer points already inside 1..size-2; back-facing ones (by the
-    // raster's winding) are not drawn.
+    // One triangle of integer points, meant to lie inside 1..size-2 (points outside the
+    // raster are pulled onto its edge); back-facing ones (by the raster's winding) are not
+    // drawn.
     void rasterizeTriangle(RasterPoint p0, RasterPoint p1, RasterPoint p2);
 
     // Write the raster into the texels, mirrored in x (texel column size-1-x shows pixel

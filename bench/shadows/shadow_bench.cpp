@@ -59,7 +59,7 @@ void drawModel(benchmark::State& state) {
     for (auto _ : state) {
         raster->shadowRasterClear();
         raster->drawTriangles(std::as_bytes(std::span(s.vertices)), s.indices,
-                              static_cast<int>(s.indices.size() / 3), m, false);
+                              static_cast<std::uint32_t>(s.indices.size() / 3), m, false);
         benchmark::DoNotOptimize(raster->coverageMask().data());
     }
     state.counters["triangles"] = static_cast<double>(s.indices.size() / 3);
@@ -70,7 +70,7 @@ void upload(benchmark::State& state, world::ShadowUpload quality) {
     const Sphere s = sphere(24, 48);
     auto raster = world::ShadowRaster::shadowRasterCreate(size);
     raster->shadowRasterClear();
-    raster->drawTriangles(std::as_bytes(std::span(s.vertices)), s.indices, static_cast<int>(s.indices.size() / 3),
+    raster->drawTriangles(std::as_bytes(std::span(s.vertices)), s.indices, static_cast<std::uint32_t>(s.indices.size() / 3),
                           rasterMatrix(size), false);
     std::vector<std::uint16_t> texels(static_cast<std::size_t>(size) * size);
     const world::ShadowTexels view{reinterpret_cast<std::byte*>(texels.data()), size * 2, size, size};

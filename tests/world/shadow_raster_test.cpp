@@ -249,6 +249,15 @@ TEST(ShadowRasterTest, SpanInsideOneWordAndOnWordEdges) {
     EXPECT_EQ(words[6 * 2 + 1], 0x7FFFFFFFu);
 }
 
+TEST(ShadowRasterTest, PointsFarOutsideArePulledOntoTheEdge) {
+    auto raster = clearedRaster(32);
+    raster->rasterizeTriangle({-1'000'000'000, 5}, {2'000'000'000, 5}, {0, 2'000'000'000});
+    const auto rows = allRuns(*raster);
+    EXPECT_EQ(rows[4], "");
+    EXPECT_EQ(rows[5], "0..31");
+    EXPECT_EQ(rows[31], "0..0");
+}
+
 TEST(ShadowRasterTest, ClearEmptiesAndOverlapsMerge) {
     auto raster = clearedRaster(32);
     raster->rasterizeTriangle({1, 1}, {10, 1}, {1, 10});
