@@ -1,0 +1,31 @@
+#pragma once
+// The own lossless image format ".qxi" (little-endian): u32 0, i32 height, i32 width;
+// pictures with a side below 32 follow raw as alpha, red, green, blue bytes per pixel;
+// larger ones as square blocks (i32 edge, then per block the channel minima and ranges
+// and a bit stream of each pixel's offsets from the minima, least significant bit
+// first, each block ending on a byte boundary). The writer uses blocks of 8.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/base/status.h"
+#include "platform/d3dx/image.h"
+
+namespace image {
+
+inline constexpr int kQxiBlockSize = 8;
+inline constexpr int kQxiMaxBlockSize = 256;
+// Pictures narrower or shorter than this are stored raw.
+inline constexpr int kQxiRawBelow = 32;
+
+// Empty when the picture has no pixels or is larger than the decoders accept.
+[[nodiscard]] std::vector<std::uint8_t> encodeQxi(const d3dx::ArgbImage& image);
+
+// Checks every size against the file: dimensions 1..16384, a block edge of 1..256,
+// and data for every stored pixel (a short file fails with D3DXERR_INVALIDDATA and
+// leaves `out` as it was). The right and bottom pixels that no whole block covers
+// repeat the nearest stored pixel; with no block stored at all they are transparent black.
+[[nodiscard]] Status decodeQxi(std::span<const std::uint8_t> bytes, d3dx::ArgbImage& out);
+
+}  // namespace image

@@ -1,0 +1,15 @@
+// The own image container, and the standard decoders behind it as the loader uses them.
+#include <cstdlib>
+
+#include "engine/image/qxj_format.h"
+#include "platform/d3dx/image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    image::QxjContents contents;
+    if (image::decodeQxj({data, size}, contents) != S_OK) return 0;
+    if (contents.colourFile.size() + contents.alphaFile.size() + 16 > size) std::abort();
+    d3dx::ArgbImage picture;
+    (void)d3dx::decodeImage(contents.colourFile, picture);
+    (void)d3dx::decodeImage(contents.alphaFile, picture);
+    return 0;
+}
