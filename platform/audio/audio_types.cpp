@@ -20,16 +20,18 @@ Status checkWaveFormat(const WaveFormat& format) {
     return S_OK;
 }
 
-WaveFormat primaryFormat() {
+WaveFormat pcmFormat(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t samplesPerSec) {
     WaveFormat format;
     format.formatTag = kFormatPcm;
-    format.channels = 2;
-    format.samplesPerSec = 22050;
-    format.bitsPerSample = 16;
-    format.blockAlign = 4;
-    format.avgBytesPerSec = 88200;
+    format.channels = channels;
+    format.samplesPerSec = samplesPerSec;
+    format.bitsPerSample = bitsPerSample;
+    format.blockAlign = static_cast<std::uint16_t>(channels * (bitsPerSample / 8));
+    format.avgBytesPerSec = samplesPerSec * format.blockAlign;
     return format;
 }
+
+WaveFormat primaryFormat() { return pcmFormat(2, 16, 22050); }
 
 Status checkPrimaryFormat(const WaveFormat& format) {
     if (const Status s = checkWaveFormat(format); failed(s)) {

@@ -34,6 +34,9 @@ inline constexpr std::uint32_t kMaxFrequencyHz = 100000;
 // of 100..100000 Hz: S_OK, else DSERR_BADFORMAT.
 [[nodiscard]] Status checkWaveFormat(const WaveFormat& format);
 
+// A PCM format with its block alignment and byte rate worked out.
+[[nodiscard]] WaveFormat pcmFormat(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t samplesPerSec);
+
 // The format of the mixing output the system sets up: 22050 Hz, 16-bit stereo.
 [[nodiscard]] WaveFormat primaryFormat();
 // A mixing format a device accepts: a usable wave format of 16-bit stereo.

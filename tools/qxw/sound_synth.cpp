@@ -14,16 +14,6 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-audio::WaveFormat monoFormat() {
-    audio::WaveFormat f;
-    f.channels = 1;
-    f.bitsPerSample = 16;
-    f.samplesPerSec = kSynthRateHz;
-    f.blockAlign = 2;
-    f.avgBytesPerSec = kSynthRateHz * 2;
-    return f;
-}
-
 // Peak-normalised to `peak` of full scale, as 16-bit little-endian samples.
 sound::SoundData toSound(const std::vector<double>& signal, double peak) {
     double largest = 1e-9;
@@ -31,7 +21,7 @@ sound::SoundData toSound(const std::vector<double>& signal, double peak) {
         largest = std::max(largest, std::abs(v));
     }
     sound::SoundData s;
-    s.format = monoFormat();
+    s.format = audio::pcmFormat(1, 16, kSynthRateHz);
     s.samples.reserve(signal.size() * 2);
     for (double v : signal) {
         const auto sample = static_cast<std::int16_t>(std::lround(v / largest * peak * 32767.0));

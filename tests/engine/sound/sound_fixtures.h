@@ -11,22 +11,12 @@
 
 namespace soundtest {
 
-inline audio::WaveFormat pcmFormat(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate) {
-    audio::WaveFormat f;
-    f.channels = channels;
-    f.bitsPerSample = bits;
-    f.samplesPerSec = rate;
-    f.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-    f.avgBytesPerSec = rate * f.blockAlign;
-    return f;
-}
-
 // A sine of `periodFrames` frames per cycle at amplitude 16000 of 32768 (16-bit) or
 // 100 of 128 (8-bit), the same in every channel.
 inline sound::SoundData sine(std::uint16_t channels, std::uint16_t bits, std::uint32_t frames, int periodFrames = 50,
                              std::uint32_t rate = 22050) {
     sound::SoundData s;
-    s.format = pcmFormat(channels, bits, rate);
+    s.format = audio::pcmFormat(channels, bits, rate);
     for (std::uint32_t f = 0; f < frames; ++f) {
         const double value = std::sin(2.0 * std::numbers::pi * f / periodFrames);
         for (int c = 0; c < channels; ++c) {

@@ -11,6 +11,7 @@
 #include "engine/sound/wave_file.h"
 #include "platform/audio/openal_audio_device.h"
 #include "sound_fixtures.h"
+#include "tests/platform/audio/mix_analysis.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -36,12 +37,7 @@ protected:
     // RMS of the left channel once OpenAL's gain ramps have settled.
     double level() {
         mix(2048);
-        const auto samples = mix(4410);
-        double sum = 0.0;
-        for (std::size_t i = 0; i < samples.size(); i += 2) {
-            sum += samples[i] * samples[i];
-        }
-        return std::sqrt(sum / (samples.size() / 2));
+        return audiotest::channelRms(mix(4410), 0);
     }
 
     testsupport::TempFolder folder;
@@ -74,26 +70,16 @@ TEST_F(SoundLoopbackTest, MonoSound51MetresAwayPlaysAtHalfLevel) {
     EXPECT_NEAR(level() / near, 1.0, 0.01) << "the distance is to the listener";
 }
 
-int upwardZeroCrossings(const std::vector<float>& samples) {
-    int count = 0;
-    for (std::size_t i = 2; i < samples.size(); i += 2) {
-        if (samples[i - 2] < 0.0f && samples[i] >= 0.0f) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 TEST_F(SoundLoopbackTest, DoublingTheFrequencyHalvesThePeriod) {
     sound::Sound s;
     ASSERT_EQ(s.load("tone.wav", system.get(), content), S_OK);
     s.playSoundLoop();
     mix(1024);
-    const int own = upwardZeroCrossings(mix(11025));
+    const int own = audiotest::upwardZeroCrossings(mix(11025));
     EXPECT_NEAR(own, 11025 / kPeriodFrames, 1);
     ASSERT_EQ(s.setFrequency(44100), S_OK);
     mix(1024);
-    EXPECT_NEAR(upwardZeroCrossings(mix(11025)), 2 * own, 1);
+    EXPECT_NEAR(audiotest::upwardZeroCrossings(mix(11025)), 2 * own, 1);
 }
 
 }  // namespace

@@ -14,11 +14,7 @@ BufferDesc desc(std::uint32_t flags, std::uint16_t channels, std::uint16_t bits,
     BufferDesc d;
     d.flags = flags;
     d.bufferBytes = bytes;
-    d.format.channels = channels;
-    d.format.bitsPerSample = bits;
-    d.format.samplesPerSec = 22050;
-    d.format.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-    d.format.avgBytesPerSec = 22050u * d.format.blockAlign;
+    d.format = audio::pcmFormat(channels, bits, 22050);
     return d;
 }
 

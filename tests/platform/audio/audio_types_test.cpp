@@ -8,15 +8,7 @@ namespace {
 
 using audio::WaveFormat;
 
-WaveFormat pcm(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate) {
-    WaveFormat f;
-    f.channels = channels;
-    f.bitsPerSample = bits;
-    f.samplesPerSec = rate;
-    f.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-    f.avgBytesPerSec = rate * f.blockAlign;
-    return f;
-}
+using audio::pcmFormat;
 
 struct FormatCase {
     const char* name;
@@ -42,25 +34,29 @@ TEST_P(WaveFormatCheck, AcceptsOnlyPlayablePcm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, WaveFormatCheck,
-    ::testing::Values(FormatCase{"mono8", pcm(1, 8, 22050), S_OK}, FormatCase{"stereo16", pcm(2, 16, 44100), S_OK},
-                      FormatCase{"lowest_rate", pcm(1, 16, 100), S_OK},
-                      FormatCase{"highest_rate", pcm(1, 16, 100000), S_OK},
-                      FormatCase{"rate_too_low", pcm(1, 16, 99), DSERR_BADFORMAT},
-                      FormatCase{"rate_too_high", pcm(1, 16, 100001), DSERR_BADFORMAT},
-                      FormatCase{"three_channels", pcm(3, 16, 22050), DSERR_BADFORMAT},
-                      FormatCase{"no_channels", pcm(0, 16, 22050), DSERR_BADFORMAT},
-                      FormatCase{"24_bits", pcm(1, 24, 22050), DSERR_BADFORMAT},
-                      FormatCase{"not_pcm", withTag(pcm(1, 16, 22050), 3), DSERR_BADFORMAT},
-                      FormatCase{"block_align_mismatch", withAlign(pcm(2, 16, 22050), 2), DSERR_BADFORMAT},
-                      FormatCase{"block_align_zero", withAlign(pcm(1, 8, 22050), 0), DSERR_BADFORMAT}),
+    ::testing::Values(FormatCase{"mono8", pcmFormat(1, 8, 22050), S_OK}, FormatCase{"stereo16", pcmFormat(2, 16, 44100), S_OK},
+                      FormatCase{"lowest_rate", pcmFormat(1, 16, 100), S_OK},
+                      FormatCase{"highest_rate", pcmFormat(1, 16, 100000), S_OK},
+                      FormatCase{"rate_too_low", pcmFormat(1, 16, 99), DSERR_BADFORMAT},
+                      FormatCase{"rate_too_high", pcmFormat(1, 16, 100001), DSERR_BADFORMAT},
+                      FormatCase{"three_channels", pcmFormat(3, 16, 22050), DSERR_BADFORMAT},
+                      FormatCase{"no_channels", pcmFormat(0, 16, 22050), DSERR_BADFORMAT},
+                      FormatCase{"24_bits", pcmFormat(1, 24, 22050), DSERR_BADFORMAT},
+                      FormatCase{"not_pcm", withTag(pcmFormat(1, 16, 22050), 3), DSERR_BADFORMAT},
+                      FormatCase{"block_align_mismatch", withAlign(pcmFormat(2, 16, 22050), 2), DSERR_BADFORMAT},
+                      FormatCase{"block_align_zero", withAlign(pcmFormat(1, 8, 22050), 0), DSERR_BADFORMAT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrimaryFormat, IsStereo16At22050AndOnlyStereo16IsAccepted) {
     const WaveFormat primary = audio::primaryFormat();
-    EXPECT_EQ(primary, pcm(2, 16, 22050));
+    EXPECT_EQ(primary.channels, 2);
+    EXPECT_EQ(primary.bitsPerSample, 16);
+    EXPECT_EQ(primary.samplesPerSec, 22050u);
+    EXPECT_EQ(primary.blockAlign, 4);
+    EXPECT_EQ(primary.avgBytesPerSec, 88200u);
     EXPECT_EQ(audio::checkPrimaryFormat(primary), S_OK);
-    EXPECT_EQ(audio::checkPrimaryFormat(pcm(1, 16, 22050)), DSERR_BADFORMAT);
-    EXPECT_EQ(audio::checkPrimaryFormat(pcm(2, 8, 22050)), DSERR_BADFORMAT);
+    EXPECT_EQ(audio::checkPrimaryFormat(pcmFormat(1, 16, 22050)), DSERR_BADFORMAT);
+    EXPECT_EQ(audio::checkPrimaryFormat(pcmFormat(2, 8, 22050)), DSERR_BADFORMAT);
 }
 
 TEST(VolumeGain, HundredthsOfADecibelBecomeLinearGain) {

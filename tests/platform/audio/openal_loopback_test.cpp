@@ -3,6 +3,8 @@
 
 #include "platform/audio/openal_audio_device.h"
 
+#include "tests/platform/audio/mix_analysis.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,11 +37,7 @@ protected:
     std::unique_ptr<audio::AudioBuffer> sine(std::uint32_t flags, std::uint16_t channels) {
         BufferDesc d;
         d.flags = flags;
-        d.format.channels = channels;
-        d.format.bitsPerSample = 16;
-        d.format.samplesPerSec = kRate;
-        d.format.blockAlign = static_cast<std::uint16_t>(2 * channels);
-        d.format.avgBytesPerSec = kRate * d.format.blockAlign;
+        d.format = audio::pcmFormat(channels, 16, kRate);
         d.bufferBytes = kRate * d.format.blockAlign;
         std::unique_ptr<audio::AudioBuffer> buffer;
         EXPECT_EQ(device.createBuffer(d, buffer), S_OK);
@@ -70,14 +68,7 @@ protected:
     Levels levels() {
         mix(2048);
         const auto samples = mix(4410);
-        Levels l;
-        for (std::size_t i = 0; i < samples.size(); i += 2) {
-            l.left += samples[i] * samples[i];
-            l.right += samples[i + 1] * samples[i + 1];
-        }
-        l.left = std::sqrt(l.left / (samples.size() / 2));
-        l.right = std::sqrt(l.right / (samples.size() / 2));
-        return l;
+        return Levels{audiotest::channelRms(samples, 0), audiotest::channelRms(samples, 1)};
     }
 
     OpenAlAudioDevice device{OpenAlAudioDevice::Output::Loopback};
@@ -165,25 +156,15 @@ TEST_F(LoopbackTest, SourcesArePlacedInTheLeftHandedWorld) {
     EXPECT_GT(movedPast.right, 2.0 * movedPast.left);
 }
 
-int upwardZeroCrossings(const std::vector<float>& samples) {
-    int count = 0;
-    for (std::size_t i = 2; i < samples.size(); i += 2) {
-        if (samples[i - 2] < 0.0f && samples[i] >= 0.0f) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 TEST_F(LoopbackTest, DoublingTheFrequencyHalvesThePeriod) {
     auto buffer = sine(kFlat, 1);
     ASSERT_EQ(buffer->play(true), S_OK);
     mix(1024);
-    const int ownRate = upwardZeroCrossings(mix(kRate / 2));
+    const int ownRate = audiotest::upwardZeroCrossings(mix(kRate / 2));
     EXPECT_NEAR(ownRate, kRate / 2 / kPeriodFrames, 1);
     ASSERT_EQ(buffer->setFrequency(2 * kRate), S_OK);
     mix(1024);
-    const int doubled = upwardZeroCrossings(mix(kRate / 2));
+    const int doubled = audiotest::upwardZeroCrossings(mix(kRate / 2));
     EXPECT_NEAR(doubled, 2 * ownRate, 1);
 }
 
@@ -233,11 +214,7 @@ TEST(OpenAlDevice, BuffersOutliveTheirDevice) {
         ASSERT_EQ(device.open(), S_OK);
         BufferDesc d;
         d.flags = k3D;
-        d.format.channels = 1;
-        d.format.bitsPerSample = 8;
-        d.format.samplesPerSec = 11025;
-        d.format.blockAlign = 1;
-        d.format.avgBytesPerSec = 11025;
+        d.format = audio::pcmFormat(1, 8, 11025);
         d.bufferBytes = 100;
         ASSERT_EQ(device.createBuffer(d, buffer), S_OK);
     }

@@ -40,14 +40,9 @@ TEST(OpenAlSystemOutput, OpensAt22050HzAndPlays) {
 TEST(OpenAlSystemOutput, PrimaryFormatChangesTheMixingRate) {
     audio::OpenAlAudioDevice device;
     ASSERT_EQ(device.open(), S_OK);
-    audio::WaveFormat format = audio::primaryFormat();
-    format.samplesPerSec = 44100;
-    format.avgBytesPerSec = 44100 * 4;
-    ASSERT_EQ(device.setPrimaryFormat(format), S_OK);
+    ASSERT_EQ(device.setPrimaryFormat(audio::pcmFormat(2, 16, 44100)), S_OK);
     EXPECT_EQ(device.mixingRateHz(), 44100u);
-    format.channels = 1;
-    format.blockAlign = 2;
-    EXPECT_EQ(device.setPrimaryFormat(format), DSERR_BADFORMAT);
+    EXPECT_EQ(device.setPrimaryFormat(audio::pcmFormat(1, 16, 22050)), DSERR_BADFORMAT);
 }
 
 }  // namespace

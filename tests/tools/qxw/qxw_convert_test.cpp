@@ -9,11 +9,7 @@ namespace {
 
 sound::SoundData stereoSound() {
     sound::SoundData s;
-    s.format.channels = 2;
-    s.format.bitsPerSample = 16;
-    s.format.samplesPerSec = 11025;
-    s.format.blockAlign = 4;
-    s.format.avgBytesPerSec = 44100;
+    s.format = audio::pcmFormat(2, 16, 11025);
     for (int i = 0; i < 64; ++i) {
         s.samples.push_back(static_cast<std::uint8_t>(i * 7));
     }
@@ -35,8 +31,7 @@ TEST(QxwConvert, RefusesWhatIsNotAPlayableWave) {
     const std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(qxwtool::convertWaveToQxw(text, qxw), E_FAIL);
     sound::SoundData eightChannels = stereoSound();
-    eightChannels.format.channels = 8;
-    eightChannels.format.blockAlign = 16;
+    eightChannels.format = audio::pcmFormat(8, 16, 11025);
     EXPECT_EQ(qxwtool::convertWaveToQxw(sound::encodeWave(eightChannels), qxw), DSERR_BADFORMAT);
     EXPECT_EQ(qxw, (std::vector<std::uint8_t>{1, 2, 3}));
 }
