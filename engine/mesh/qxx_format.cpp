@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/sys/names.h"
+
 namespace mesh {
 namespace {
 
@@ -150,6 +152,11 @@ bool readMaterials(Reader& r, QxxMesh& m, std::string& error) {
 }
 
 }  // namespace
+
+bool isQxxName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && sys::equalsNoCase(name.substr(dot), ".qxx");
+}
 
 // Byte b0 (least significant) .. b3 are stored as b2 b0 b3 b1.
 std::uint32_t writeQxxFloat(float value) {

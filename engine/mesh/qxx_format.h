@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/status.h"
@@ -32,6 +33,10 @@ struct QxxMesh {
     std::vector<std::uint8_t> attributes;  // one per triangle
     std::vector<d3dx::MeshMaterial> materials;
 };
+
+// Whether a file name is one of the own format: its extension, from the last '.', has
+// exactly four characters and is ".qxx" in any case. Other names are ".x" files.
+[[nodiscard]] bool isQxxName(std::string_view name);
 
 // The fixed rearrangement of a vertex float's four bytes, and its undoing.
 [[nodiscard]] std::uint32_t writeQxxFloat(float value);
