@@ -50,14 +50,6 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-Status checkTextureArgs(std::uint32_t width, std::uint32_t height, Format format, const Caps& caps) {
-    if (width == 0 || height == 0 || width > caps.maxTextureWidth || height > caps.maxTextureHeight ||
-        !formatUsable(format) || pixel::isDepth(format)) {
-        return D3DERR_INVALIDCALL;
-    }
-    return S_OK;
-}
-
 RecordingDevice::RecordingDevice(const PresentParameters& p, const Caps& caps)
     : StateDevice(p, caps),
       back(makeImageLevel(p.backBufferFormat, p.backBufferWidth, p.backBufferHeight)),

@@ -67,9 +67,6 @@ private:
     int draws = 0;
 };
 
-// Checks used by every backend before a resource is made.
-[[nodiscard]] Status checkTextureArgs(std::uint32_t width, std::uint32_t height, Format format, const Caps& caps);
-
 class RecordingSystem final : public GraphicsSystem {
 public:
     struct Adapter {

@@ -77,6 +77,14 @@ void completePresentParameters(PresentParameters& p, std::uint32_t clientWidth, 
     }
 }
 
+Status checkTextureArgs(std::uint32_t width, std::uint32_t height, Format format, const Caps& caps) {
+    if (width == 0 || height == 0 || width > caps.maxTextureWidth || height > caps.maxTextureHeight ||
+        !formatUsable(format) || pixel::isDepth(format)) {
+        return D3DERR_INVALIDCALL;
+    }
+    return S_OK;
+}
+
 StateDevice::StateDevice(const PresentParameters& p, const Caps& caps)
     : st(defaultDeviceState()), params(p), capabilities(caps) {
     st.viewport = {0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f};
@@ -91,11 +99,11 @@ void StateDevice::resourceGone(TrackedResource* r) {
     }
     st.stream.clearIf(r);
     st.indices.clearIf(r);
-    if (st.renderTarget.tracked == r && r != nullptr) {
-        st.renderTarget = {};
-        (void)submitRenderTarget(nullptr, nullptr);
+    if (r != nullptr && (st.renderTarget.tracked == r || st.depthTarget.tracked == r)) {
+        st.renderTarget.clearIf(r);
+        st.depthTarget.clearIf(r);
+        (void)submitRenderTarget(st.renderTarget.object, st.depthTarget.object);
     }
-    st.depthTarget.clearIf(r);
 }
 
 std::uint32_t StateDevice::targetWidth() const {
@@ -199,10 +207,9 @@ Status StateDevice::setRenderTarget(Surface* colour, Surface* depth) {
             return D3DERR_INVALIDCALL;
         }
     }
-    const Status s = submitRenderTarget(colour, depth);
-    if (failed(s)) {
-        return s;
-    }
+    const auto savedColour = st.renderTarget;
+    const auto savedDepth = st.depthTarget;
+    const bool savedAuto = st.depthIsAuto;
     if (colour != nullptr) {
         if (dynamic_cast<DeviceBufferSurface*>(colour) != nullptr) {
             st.renderTarget = {};
@@ -218,6 +225,14 @@ Status StateDevice::setRenderTarget(Surface* colour, Surface* depth) {
         } else {
             st.depthTarget.set(depth);
         }
+    }
+    const Status s = submitRenderTarget(st.renderTarget.object, st.depthTarget.object);
+    if (failed(s)) {
+        st.renderTarget = savedColour;
+        st.depthTarget = savedDepth;
+        st.depthIsAuto = savedAuto;
+        (void)submitRenderTarget(st.renderTarget.object, st.depthTarget.object);
+        return s;
     }
     st.viewport = {0, 0, targetWidth(), targetHeight(), 0.0f, 1.0f};
     return S_OK;

@@ -159,6 +159,9 @@ protected:
     virtual Status submitDraw(const DrawCall& draw) = 0;
     virtual Status submitPresent() = 0;
     virtual Status submitReset(const PresentParameters&) { return S_OK; }
+    // The targets in the state changed (set, or a target was freed): attach them. A
+    // null colour is the back buffer; a null depth is none, or the automatic buffer
+    // when the state's depthIsAuto says so.
     virtual Status submitRenderTarget(Surface* colour, Surface* depth) = 0;
     virtual Status submitCursor(std::uint32_t, std::uint32_t, const ImageLevel&) { return S_OK; }
     // A line for the recording backend's log; the GL backend ignores it.
@@ -182,6 +185,8 @@ private:
     bool cursorShown = false;
 };
 
+// Checks used by every backend before a texture or surface is made.
+[[nodiscard]] Status checkTextureArgs(std::uint32_t width, std::uint32_t height, Format format, const Caps& caps);
 // Caps of what both backends draw.
 [[nodiscard]] Caps standardCaps();
 // Fills a zero back-buffer size from the window (at least 1 x 1), and a missing

@@ -1,0 +1,93 @@
+#pragma once
+// The device on OpenGL 3.3 core. It draws into its own back buffer (a texture with a
+// depth-stencil buffer), stored top row first like every render target, and copies
+// it to the window on present. The fixed-function pipeline is emulated by programs
+// generated from the state of each draw and kept by their key. Owns its GL context.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/gfx/gl/gl_api.h"
+#include "platform/gfx/gl/gl_resources.h"
+#include "platform/gfx/gl/shader_gen.h"
+#include "platform/gfx/state_device.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace gfx::gl {
+
+struct Program;
+
+class GlDevice final : public StateDevice {
+public:
+    // Takes over the context, which must be current. Null on failure (logged).
+    [[nodiscard]] static std::unique_ptr<GlDevice> create(SDL_Window* window, void* context,
+                                                          const PresentParameters& params, std::uint32_t adapter);
+    ~GlDevice() override;
+
+    [[nodiscard]] Status createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                                       std::uint32_t usage, Format format, Pool pool,
+                                       std::unique_ptr<Texture>& out) override;
+    [[nodiscard]] Status createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
+                                           Format format, Pool pool, std::unique_ptr<CubeTexture>& out) override;
+    [[nodiscard]] Status createVertexBuffer(std::uint32_t lengthBytes, std::uint32_t usage, std::uint32_t fvfFormat,
+                                            Pool pool, std::unique_ptr<VertexBuffer>& out) override;
+    [[nodiscard]] Status createIndexBuffer(std::uint32_t lengthBytes, std::uint32_t usage, IndexFormat format,
+                                           Pool pool, std::unique_ptr<IndexBuffer>& out) override;
+    [[nodiscard]] Status createImageSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                            std::unique_ptr<Surface>& out) override;
+    [[nodiscard]] Status createRenderTarget(std::uint32_t width, std::uint32_t height, Format format, bool lockable,
+                                            std::unique_ptr<Surface>& out) override;
+    [[nodiscard]] Status createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                                   std::unique_ptr<Surface>& out) override;
+    [[nodiscard]] Status backBuffer(std::unique_ptr<Surface>& out) override;
+    [[nodiscard]] Status depthStencilSurface(std::unique_ptr<Surface>& out) override;
+    bool showCursor(bool show) override;
+
+    // For the back buffer's surface.
+    [[nodiscard]] Status readBackBuffer(ImageLevel& into);
+    void writeBackBuffer(const ImageLevel& from);
+
+protected:
+    Status submitClear(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb, float z,
+                       std::uint32_t stencil) override;
+    Status submitDraw(const DrawCall& draw) override;
+    Status submitPresent() override;
+    Status submitReset(const PresentParameters& params) override;
+    Status submitRenderTarget(Surface* colour, Surface* depth) override;
+    Status submitCursor(std::uint32_t hotX, std::uint32_t hotY, const ImageLevel& image) override;
+
+private:
+    GlDevice(SDL_Window* window, void* context, const PresentParameters& params, const Caps& caps);
+    [[nodiscard]] bool makeBackBuffer();
+    void freeBackBuffer();
+    [[nodiscard]] Program* programFor(const ShaderKey& key);
+    void applyRasterState();
+    void applyUniforms(const Program& p, const ShaderKey& key);
+    void applyTextures(const ShaderKey& key);
+    void bindVertices(const DrawCall& d);
+    void bindFramebufferForDrawing();
+
+    SDL_Window* window;
+    void* context;
+    Api gl;
+    GlFormat backFormat;
+    GLuint backColour = 0;
+    GLuint backDepth = 0;  // renderbuffer, 0 without a depth buffer
+    GLenum backDepthAttachment = GL_DEPTH_ATTACHMENT;
+    GLuint backFbo = 0;
+    GLuint targetFbo = 0;
+    bool drawingToBack = true;
+    GLuint vertexArray = 0;
+    GLuint streamVertices = 0;
+    GLuint streamIndices = 0;
+    std::array<GLuint, kMaxTextureStages> samplers{};
+    std::unordered_map<std::string, std::unique_ptr<Program>> programs;
+    SDL_Cursor* cursor = nullptr;
+    bool shaderFailureLogged = false;
+};
+
+}  // namespace gfx::gl

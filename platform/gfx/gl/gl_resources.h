@@ -1,0 +1,118 @@
+#pragma once
+// GL objects behind the CPU-side resources: a texture uploads a level when it is
+// unlocked and reads a render target's level back before it is locked; buffers
+// upload the range that was locked. GL objects are freed with the resource, or when
+// the device goes first (while its context is still current).
+
+#include <cstdint>
+
+#include "platform/gfx/gl/gl_api.h"
+#include "platform/gfx/memory_resources.h"
+
+namespace gfx::gl {
+
+struct GlFormat {
+    GLenum internalFormat = 0;
+    GLenum format = 0;
+    GLenum type = 0;
+    bool compressed = false;
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+};
+// False for a format the backend cannot store.
+[[nodiscard]] bool glFormat(Format f, bool hasS3tc, GlFormat& out);
+[[nodiscard]] bool glDepthFormat(Format f, GLenum& internalFormat);
+// Whether GL can draw into textures of the format.
+[[nodiscard]] bool renderable(Format f);
+
+class GlTexture final : public MemoryTexture {
+public:
+    GlTexture(ResourceTracker* tracker, const Api& api, std::uint32_t width, std::uint32_t height,
+              std::uint32_t levels, std::uint32_t usage, Format format, Pool pool, const GlFormat& glf);
+    ~GlTexture() override;
+    void detach() override;
+    [[nodiscard]] GLuint name() const { return texture; }
+
+protected:
+    void beforeLock(int face, std::uint32_t level) override;
+    void levelWritten(int face, std::uint32_t level) override;
+
+private:
+    void upload(std::uint32_t level);
+    const Api& gl;
+    GlFormat glf;
+    GLuint texture = 0;
+};
+
+class GlCubeTexture final : public MemoryCubeTexture {
+public:
+    GlCubeTexture(ResourceTracker* tracker, const Api& api, std::uint32_t edge, std::uint32_t levels,
+                  std::uint32_t usage, Format format, Pool pool, const GlFormat& glf);
+    ~GlCubeTexture() override;
+    void detach() override;
+    [[nodiscard]] GLuint name() const { return texture; }
+
+protected:
+    void beforeLock(int face, std::uint32_t level) override;
+    void levelWritten(int face, std::uint32_t level) override;
+
+private:
+    void upload(int face, std::uint32_t level);
+    const Api& gl;
+    GlFormat glf;
+    GLuint texture = 0;
+};
+
+// A render target of its own (a texture nobody samples) or a depth-stencil buffer.
+class GlSurface final : public MemorySurface {
+public:
+    GlSurface(ResourceTracker* tracker, const Api& api, std::uint32_t width, std::uint32_t height, Format format,
+              std::uint32_t usage);
+    ~GlSurface() override;
+    void detach() override;
+    [[nodiscard]] bool valid() const { return name != 0; }
+    [[nodiscard]] bool isDepth() const { return depth; }
+    [[nodiscard]] GLuint glName() const { return name; }
+
+protected:
+    void beforeLock() override;
+    void written() override;
+
+private:
+    void release();
+    const Api& gl;
+    GlFormat glf;
+    bool depth = false;
+    GLuint name = 0;  // a texture for colour, a renderbuffer for depth
+};
+
+class GlVertexBuffer final : public MemoryVertexBuffer {
+public:
+    GlVertexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, std::uint32_t fvfFormat);
+    ~GlVertexBuffer() override;
+    void detach() override;
+    [[nodiscard]] GLuint name() const { return buffer; }
+
+protected:
+    void written(std::uint32_t offset, std::uint32_t size, std::uint32_t flags) override;
+
+private:
+    const Api& gl;
+    GLuint buffer = 0;
+};
+
+class GlIndexBuffer final : public MemoryIndexBuffer {
+public:
+    GlIndexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, IndexFormat format);
+    ~GlIndexBuffer() override;
+    void detach() override;
+    [[nodiscard]] GLuint name() const { return buffer; }
+
+protected:
+    void written(std::uint32_t offset, std::uint32_t size, std::uint32_t flags) override;
+
+private:
+    const Api& gl;
+    GLuint buffer = 0;
+};
+
+}  // namespace gfx::gl

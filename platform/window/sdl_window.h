@@ -1,0 +1,40 @@
+#pragma once
+// The program's window on SDL, made ready for an OpenGL context. SDL's video
+// subsystem is started by the first window and stopped with the last. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/status.h"
+#include "platform/window/window.h"
+
+struct SDL_Window;
+
+namespace window {
+
+struct WindowPlacement {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 640;
+    std::uint32_t height = 480;
+    bool resizable = true;
+    bool hidden = false;  // for tests and tools that only draw off screen
+};
+
+class SdlWindow final : public Window {
+public:
+    // Null when SDL cannot start its video or make the window; the reason is logged.
+    [[nodiscard]] static std::unique_ptr<SdlWindow> create(const std::string& title, const WindowPlacement& placement);
+    ~SdlWindow() override;
+
+    [[nodiscard]] std::uint32_t clientWidth() const override;
+    [[nodiscard]] std::uint32_t clientHeight() const override;
+    [[nodiscard]] void* nativeHandle() const override { return window; }
+
+private:
+    explicit SdlWindow(SDL_Window* w) : window(w) {}
+    SDL_Window* window;
+};
+
+}  // namespace window
