@@ -28,4 +28,11 @@ inline void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     }
 }
 
+// A four-character chunk tag.
+inline void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(tag[i]));
+    }
+}
+
 }  // namespace sound::byte_io

@@ -82,9 +82,10 @@ std::vector<std::uint8_t> encodeWave(const SoundData& sound) {
     const audio::WaveFormat& f = sound.format;
     std::vector<std::uint8_t> out;
     out.reserve(44 + sound.samples.size() + 1);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    byte_io::putTag(out, "RIFF");
     byte_io::put32(out, 36 + dataBytes + (dataBytes & 1u));
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    byte_io::putTag(out, "WAVE");
+    byte_io::putTag(out, "fmt ");
     byte_io::put32(out, kFormatChunkBytes);
     byte_io::put16(out, f.formatTag);
     byte_io::put16(out, f.channels);
@@ -92,7 +93,7 @@ std::vector<std::uint8_t> encodeWave(const SoundData& sound) {
     byte_io::put32(out, f.avgBytesPerSec);
     byte_io::put16(out, f.blockAlign);
     byte_io::put16(out, f.bitsPerSample);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    byte_io::putTag(out, "data");
     byte_io::put32(out, dataBytes);
     out.insert(out.end(), sound.samples.begin(), sound.samples.end());
     if ((dataBytes & 1u) != 0) {

@@ -187,6 +187,22 @@ TEST_F(LoopbackTest, StopKeepsThePositionAndAOneShotEndsAtTheStart) {
     EXPECT_EQ(buffer->currentPosition(), 1000u);
 }
 
+TEST_F(LoopbackTest, PlayStartsFromTheSetPosition) {
+    auto buffer = sine(kFlat, 1);
+    auto bytes = buffer->lock();
+    std::fill(bytes.begin(), bytes.begin() + bytes.size() / 2, std::uint8_t{0});
+    ASSERT_EQ(buffer->unlock(), S_OK);
+    const std::uint32_t half = static_cast<std::uint32_t>(bytes.size() / 2);
+
+    ASSERT_EQ(buffer->setCurrentPosition(half), S_OK);
+    ASSERT_EQ(buffer->play(false), S_OK);
+    EXPECT_GT(audiotest::channelRms(mix(2000), 0), 0.1) << "starts in the tone, not in the silence";
+    ASSERT_EQ(buffer->stop(), S_OK);
+    ASSERT_EQ(buffer->setCurrentPosition(0), S_OK);
+    ASSERT_EQ(buffer->play(false), S_OK);
+    EXPECT_LT(audiotest::channelRms(mix(2000), 0), 1e-6) << "rewound into the silence";
+}
+
 TEST_F(LoopbackTest, UnlockWhilePlayingKeepsPlaying) {
     auto buffer = sine(kFlat, 1);
     ASSERT_EQ(buffer->play(true), S_OK);
