@@ -52,6 +52,9 @@ Status SoundSystem::createSoundBuffer(const sys::ContentFolder& folder, std::str
     desc.format = data.format;
     std::unique_ptr<audio::AudioBuffer> buffer;
     if (const Status s = device->createBuffer(desc, buffer); failed(s)) {
+        qxlog::write(qxlog::Level::Warning, "sound", "sound \"%s\" cannot be played%s: %s",
+                     std::string(fileName).c_str(), is3D && data.format.channels != 1 ? " in 3-D (not mono)" : "",
+                     statusText(s));
         return s;
     }
     auto target = buffer->lock();
