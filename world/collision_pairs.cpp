@@ -96,21 +96,28 @@ bool someCornerInside(const GenericShape& corners, const GenericShape& box) {
     return false;
 }
 
-// Some marked edge of `edgeBox` has its ends on both sides of a marked, enabled face of `faceBox`.
-bool edgesCrossFaces(const GenericShape& faceBox, const std::array<bool, 6>& faceMarks, const GenericShape& edgeBox,
-                     const std::array<bool, 12>& edgeMarks) {
+// Calls visit(face, edge) for each marked, enabled face of `faceBox` and each marked edge
+// of `edgeBox` until it returns true; true when it did.
+template <typename Visit>
+bool forMarkedFaceEdges(const GenericShape& faceBox, const std::array<bool, 6>& faceMarks,
+                        const GenericShape& edgeBox, const std::array<bool, 12>& edgeMarks, Visit visit) {
     const auto& edges = edgeBox.edges();
     for (int f = 0; f < 6; ++f) {
         if (!faceMarks[at(f)] || !faceBox.planeEnabled(f)) continue;
-        const Plane& plane = faceBox.planes()[at(f)];
         for (int e = 0; e < 12; ++e) {
-            if (!edgeMarks[at(e)]) continue;
-            const bool startOut = distance(plane, edges[at(e)].start) >= 0.0f;
-            const bool endOut = distance(plane, edges[at(e)].start + edges[at(e)].vector) >= 0.0f;
-            if (startOut != endOut) return true;
+            if (edgeMarks[at(e)] && visit(f, edges[at(e)])) return true;
         }
     }
     return false;
+}
+
+// Some marked edge of `edgeBox` has its ends on both sides of a marked, enabled face of `faceBox`.
+bool edgesCrossFaces(const GenericShape& faceBox, const std::array<bool, 6>& faceMarks, const GenericShape& edgeBox,
+                     const std::array<bool, 12>& edgeMarks) {
+    return forMarkedFaceEdges(faceBox, faceMarks, edgeBox, edgeMarks, [&](int f, const BoxEdge& edge) {
+        const Plane& plane = faceBox.planes()[at(f)];
+        return (distance(plane, edge.start) >= 0.0f) != (distance(plane, edge.start + edge.vector) >= 0.0f);
+    });
 }
 
 // The enabled plane of `box` nearest to a point inside it; -1 when every plane is off.
@@ -148,24 +155,19 @@ struct Crossings {
 
 void collectCrossings(const GenericShape& faceBox, const std::array<bool, 6>& faceMarks, const GenericShape& edgeBox,
                       const std::array<bool, 12>& edgeMarks, float sign, Crossings& crossings) {
-    const auto& edges = edgeBox.edges();
-    for (int f = 0; f < 6; ++f) {
-        if (!faceMarks[at(f)] || !faceBox.planeEnabled(f)) continue;
+    forMarkedFaceEdges(faceBox, faceMarks, edgeBox, edgeMarks, [&](int f, const BoxEdge& edge) {
         const Plane& plane = faceBox.planes()[at(f)];
-        for (int e = 0; e < 12; ++e) {
-            if (!edgeMarks[at(e)]) continue;
-            const BoxEdge& edge = edges[at(e)];
-            const float along = d3dx::planeDotNormal(plane, edge.vector);
-            if (along == 0.0f) continue;
-            const float u = -distance(plane, edge.start) / along;
-            if (!(u >= 0.0f && u <= 1.0f)) continue;
-            const Vector3 hit = edge.start + edge.vector * u;
-            if (!insideAdjacentFaces(faceBox, f, hit)) continue;
-            crossings.pointSum += hit;
-            crossings.normalSum += unit(normalOf(plane)) * sign;
-            ++crossings.count;
-        }
-    }
+        const float along = d3dx::planeDotNormal(plane, edge.vector);
+        if (along == 0.0f) return false;  // parallel to the face
+        const float u = -distance(plane, edge.start) / along;
+        if (!(u >= 0.0f && u <= 1.0f)) return false;
+        const Vector3 hit = edge.start + edge.vector * u;
+        if (!insideAdjacentFaces(faceBox, f, hit)) return false;
+        crossings.pointSum += hit;
+        crossings.normalSum += unit(normalOf(plane)) * sign;
+        ++crossings.count;
+        return false;
+    });
 }
 
 float nearestEnabledDistance(const GenericShape& box, Vector3 p) {

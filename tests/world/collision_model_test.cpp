@@ -186,6 +186,19 @@ TEST(SweptCollideTest, SlidingPastIsRefinedToFirstTouch) {
     expectRestored(*b, at(0, 1.5f, 0), at(0, 1.5f, 0));
 }
 
+TEST(SweptCollideTest, BothMovingHeadOnMeetWhereTheyFirstTouch) {
+    auto a = moved(sphereModel(1), at(-10, 0, 0), at(10, 0, 0));
+    auto b = moved(sphereModel(1), at(10, 0, 0), at(-10, 0, 0));
+    CollisionContacts out;
+    ASSERT_TRUE(a->sweptCollide(*b, out));
+    ASSERT_EQ(out.count, 1);
+    expectNear(out.normals[0], {-1, 0, 0});
+    // Touching at t = 0.45 (a at -1); the point then rides with a to the end of the step.
+    EXPECT_NEAR(out.points[0].x, 0.0f + 20.0f * 0.55f, 0.05f);
+    expectRestored(*a, at(-10, 0, 0), at(10, 0, 0));
+    expectRestored(*b, at(10, 0, 0), at(-10, 0, 0));
+}
+
 TEST(SweptCollideTest, OverlapBetweenSamplesIsMissed) {
     auto a = moved(sphereModel(0.1f), at(-1, 0, 0), at(1, 0, 0));
     auto b = sphereModel(0.1f);
