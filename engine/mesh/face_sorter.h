@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/mesh/mesh.h"
 #include "platform/base/status.h"
 #include "platform/d3dx/math.h"
 #include "platform/d3dx/mesh.h"
@@ -27,6 +28,7 @@ public:
     // that material's own positions in the index buffer. A mesh with more faces than
     // kMaxSortedFaces is left unsorted. The mesh must outlive this object.
     MeshFacePoints(d3dx::Mesh& mesh, int materialCount);
+    explicit MeshFacePoints(Mesh& mesh) : MeshFacePoints(mesh.meshInterface(), mesh.materialCount()) {}
 
     // A lock failure while building leaves nothing to sort and is kept here.
     [[nodiscard]] Status buildStatus() const { return status; }
