@@ -151,4 +151,23 @@ ObjectListNode* BroadphaseGrid::cellObjects(std::int32_t column, std::int32_t ro
         .first();
 }
 
+bool BroadphaseGrid::pointInsideObject(d3dx::Vector3 point, float radius) const {
+    const std::optional<GridCellRange> range = gridCellRange(point.x, point.z, 0.0f);
+    if (!range || besideGrid(*range)) {
+        return false;
+    }
+    const GridCellRange cells = clampToGrid(*range);
+    for (ObjectListNode* node = cellObjects(cells.firstColumn, cells.firstRow); node; node = node->next()) {
+        SceneObject& object = *node->object();
+        if (object.type == ObjectType::Body || !object.collisionModel) {
+            continue;
+        }
+        if (d3dx::vec3LengthSq(point - object.boundCentre) < object.boundRadiusSq &&
+            object.collisionModel->touchesSphere(point, radius)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace world

@@ -70,6 +70,10 @@ public:
     // First node of the cell's list; null outside the grid or for an empty cell.
     [[nodiscard]] ObjectListNode* cellObjects(std::int32_t column, std::int32_t row) const;
 
+    // Whether a sphere at `point` touches the collision model of an object registered in the
+    // point's cell; physics bodies are passed over. False beside the grid.
+    [[nodiscard]] bool pointInsideObject(d3dx::Vector3 point, float radius) const;
+
     [[nodiscard]] std::int32_t cellCount() const { return columns_ * rows_; }
     [[nodiscard]] std::int32_t columns() const { return columns_; }
     [[nodiscard]] std::int32_t rows() const { return rows_; }

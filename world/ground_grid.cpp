@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/collision_contacts.h"
+#include "world/collision_model.h"
+#include "world/collision_shape.h"
+
 namespace world {
 namespace {
 
@@ -284,6 +288,38 @@ float GroundGrid::bumpAt(float x, float z) const {
     const auto row = static_cast<std::size_t>(std::clamp(last * fz + 0.5f, 0.0f, last));
     const auto column = static_cast<std::size_t>(std::clamp(last * fx + 0.5f, 0.0f, last));
     return bump_[row * static_cast<std::size_t>(bumpSize_) + column];
+}
+
+bool GroundGrid::groundContacts(CollisionContacts& out, CollisionModel& model) const {
+    bool any = false;
+    for (int i = 0; i < model.shapeCount() && !out.pastSoftLimit(); ++i) {
+        const CollisionShape& shape = model.currentWorldShape(i);
+        const d3dx::Vector3 centre = shape.centre();
+        const float wx = wrapGroundX(centre.x);
+        const float wz = wrapGroundZ(centre.z);
+        d3dx::Plane plane = groundPlaneAt(wx, wz);
+        plane.d += bumpAt(wx, wz);
+        const float distance = plane.a * wx + plane.b * centre.y + plane.c * wz + plane.d;
+        if (!(distance < shape.radius())) {
+            continue;
+        }
+        if (shape.type() == ShapeType::Sphere) {
+            const d3dx::Vector3 normal{plane.a, plane.b, plane.c};
+            any = out.add(centre - normal * shape.radius(), normal, shape.radius() - distance) || any;
+        } else if (shape.type() == ShapeType::Generic) {
+            // Every corner is tested, even past the soft limit: a box resting on the ground
+            // must keep all its supporting corners.
+            for (const d3dx::Vector3& corner : static_cast<const GenericShape&>(shape).corners()) {
+                d3dx::Vector3 normal;
+                const float height = groundHeightNormalAt(normal, corner.x, corner.z) +
+                                     bumpAt(wrapGroundX(corner.x), wrapGroundZ(corner.z));
+                if (corner.y < height) {
+                    any = out.add(corner, normal, height - corner.y) || any;
+                }
+            }
+        }
+    }
+    return any;
 }
 
 }  // namespace world

@@ -16,6 +16,9 @@
 
 namespace world {
 
+class CollisionModel;
+struct CollisionContacts;
+
 // The triangle's plane with its normal pointing up (b >= 0), and three edge planes with
 // horizontal normals pointing outward: (x, z) lies over the triangle when a·x + c·z + d <= 0
 // for all three.
@@ -71,6 +74,12 @@ public:
     // Null changes nothing; an image wider than kMaxBumpSize is refused. Rows the image lacks
     // stay at 0.
     [[nodiscard]] Status setBumpImage(const GroundBumpImage* image, float scale);
+
+    // Appends the contacts of the model's world shapes with the ground (normals pointing up
+    // out of the ground, positive depths): one per sphere that reaches below the ground plane,
+    // one per box corner below the ground. Shapes are taken while at most kContactSoftLimit
+    // contacts are stored. True when any contact was added.
+    bool groundContacts(CollisionContacts& out, CollisionModel& model) const;
 
     // Column of x (row of z), -1 outside minX..maxX; maxX itself gives 200.
     [[nodiscard]] std::int32_t cellColumn(float x) const;

@@ -5,8 +5,10 @@
 // Objects belong to their Scene and are used from the main thread only.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/d3dx/math.h"
+#include "world/collision_model.h"
 
 namespace world {
 
@@ -60,6 +62,8 @@ public:
     // cull tree can place terrain pieces by their box rather than their sphere.
     d3dx::Vector3 meshBoundsMin{};
     d3dx::Vector3 meshBoundsMax{};
+    // Null for objects that never collide.
+    std::unique_ptr<CollisionModel> collisionModel;
 
     // Moves by itself: kept out of the cull tree and the static grid.
     bool dynamic = false;

@@ -227,3 +227,45 @@ TEST(BroadphaseGridCreate, RefusesGeometryThatCannotHoldCells) {
 
 }  // namespace
 }  // namespace world
+
+namespace world {
+namespace {
+
+class PointInsideTest : public ::testing::Test {
+protected:
+    SceneObject& addCollider(d3dx::Vector3 centre, float radius, ObjectType type) {
+        SceneObject& o = objects.emplace_back();
+        o.type = type;
+        o.boundCentre = centre;
+        o.boundRadius = radius;
+        o.boundRadiusSq = radius * radius;
+        o.collisionModel = std::make_unique<CollisionModel>(MeshBounds::fromBox({-1, -1, -1}, {1, 1, 1}));
+        EXPECT_TRUE(o.collisionModel->addShape(std::make_unique<SphereShape>(centre, radius)));
+        o.collisionModel->setTransform(d3dx::matrixIdentity());
+        grid->gridInsert(o);
+        return o;
+    }
+    std::unique_ptr<BroadphaseGrid> grid = BroadphaseGrid::broadphaseGridCreate(10, 10, -50, -50, 100, 100);
+    std::deque<SceneObject> objects;
+};
+
+TEST_F(PointInsideTest, FindsStaticModelsOfThePointsCellOnly) {
+    addCollider({5, 10, 5}, 4, ObjectType::Standard);
+    EXPECT_TRUE(grid->pointInsideObject({6, 10, 6}, 0.5f));
+    EXPECT_FALSE(grid->pointInsideObject({6, 16, 6}, 0.5f));  // outside the bounding sphere
+    EXPECT_FALSE(grid->pointInsideObject({-80, 10, 5}, 0.5f));  // beside the grid
+    EXPECT_FALSE(grid->pointInsideObject({std::nanf(""), 10, 5}, 0.5f));
+}
+
+TEST_F(PointInsideTest, PassesOverPhysicsBodiesAndObjectsWithoutModels) {
+    addCollider({5, 10, 5}, 4, ObjectType::Body);
+    SceneObject& bare = objects.emplace_back();
+    bare.boundCentre = {5, 10, 5};
+    bare.boundRadius = 4;
+    bare.boundRadiusSq = 16;
+    grid->gridInsert(bare);
+    EXPECT_FALSE(grid->pointInsideObject({6, 10, 6}, 0.5f));
+}
+
+}  // namespace
+}  // namespace world
