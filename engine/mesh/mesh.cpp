@@ -2,12 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mesh {
 namespace {
 
 constexpr std::uint32_t kMeshFvf = gfx::fvf::Xyz | gfx::fvf::Normal | gfx::fvf::Tex1;
 constexpr float kBoundsStart = 1000000.0f;
+
+// Copies the container's bytes into the device buffer when its revision moved.
+template <typename Buffer, typename T>
+Status uploadIfChanged(Buffer& buffer, std::span<const T> data, std::uint64_t revision, std::uint64_t& uploaded) {
+    if (uploaded == revision) return S_OK;
+    void* bits = nullptr;
+    const Status s = buffer.lock(0, 0, &bits, gfx::lock::Discard);
+    if (failed(s)) return s;
+    std::memcpy(bits, data.data(), data.size_bytes());
+    (void)buffer.unlock();
+    uploaded = revision;
+    return S_OK;
+}
 
 }  // namespace
 
@@ -48,18 +62,15 @@ void Mesh::setMeshMaterials(std::span<const d3dx::MeshMaterial> records, const s
     releaseTextures();
     materials.assign(records.begin(), records.end());
     textures.assign(materials.size(), nullptr);
+    deviceMaterials.clear();
     for (std::size_t i = 0; i < materials.size(); ++i) {
         d3dx::MeshMaterial& m = materials[i];
         // Meshes light by their diffuse colour alone, whatever the file says.
         m.ambient = m.diffuse;
         m.emissive = {0.0f, 0.0f, 0.0f, 0.0f};
         if (m.textureFilename) textures[i] = textureSource.getCachedTexture(folder, *m.textureFilename);
+        deviceMaterials.push_back({m.diffuse, m.ambient, m.specular, m.emissive, m.power});
     }
-}
-
-gfx::Material Mesh::deviceMaterial(int i) const {
-    const d3dx::MeshMaterial& m = materials.at(static_cast<std::size_t>(i));
-    return gfx::Material{m.diffuse, m.ambient, m.specular, m.emissive, m.power};
 }
 
 std::vector<std::uint16_t> Mesh::copyIndices() const {
@@ -84,22 +95,9 @@ Status Mesh::uploadBuffers() {
         if (failed(s)) return s;
         uploadedIndexRevision = d3dxMesh->indexRevision() + 1;
     }
-    void* bits = nullptr;
-    if (uploadedVertexRevision != d3dxMesh->vertexRevision()) {
-        const Status s = vertexBuffer->lock(0, 0, &bits, gfx::lock::Discard);
-        if (failed(s)) return s;
-        std::copy_n(reinterpret_cast<const std::uint8_t*>(vertexData.data()), vertexBytes, static_cast<std::uint8_t*>(bits));
-        (void)vertexBuffer->unlock();
-        uploadedVertexRevision = d3dxMesh->vertexRevision();
-    }
-    if (uploadedIndexRevision != d3dxMesh->indexRevision()) {
-        const Status s = indexBuffer->lock(0, 0, &bits, gfx::lock::Discard);
-        if (failed(s)) return s;
-        std::copy_n(reinterpret_cast<const std::uint8_t*>(indexData.data()), indexBytes, static_cast<std::uint8_t*>(bits));
-        (void)indexBuffer->unlock();
-        uploadedIndexRevision = d3dxMesh->indexRevision();
-    }
-    return S_OK;
+    Status s = uploadIfChanged(*vertexBuffer, vertexData, d3dxMesh->vertexRevision(), uploadedVertexRevision);
+    if (failed(s)) return s;
+    return uploadIfChanged(*indexBuffer, indexData, d3dxMesh->indexRevision(), uploadedIndexRevision);
 }
 
 Status Mesh::drawSubset(int subset) {

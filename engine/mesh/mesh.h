@@ -56,7 +56,7 @@ public:
     [[nodiscard]] int materialCount() const { return static_cast<int>(materials.size()); }
     [[nodiscard]] std::span<const d3dx::MeshMaterial> meshMaterials() const { return materials; }
     // Material i as the device takes it.
-    [[nodiscard]] gfx::Material deviceMaterial(int i) const;
+    [[nodiscard]] const gfx::Material& deviceMaterial(int i) const { return deviceMaterials.at(static_cast<std::size_t>(i)); }
     [[nodiscard]] std::span<gfx::Texture* const> meshTextures() const { return textures; }
 
     // The index buffer as it is now, three indices per face.
@@ -87,6 +87,7 @@ private:
     std::int32_t vertices = 0;
     std::int32_t faces = 0;
     std::vector<d3dx::MeshMaterial> materials;
+    std::vector<gfx::Material> deviceMaterials;
     std::vector<gfx::Texture*> textures;  // not owned: given back to the source
 
     // The device's copy of the container's buffers and the revisions it holds.

@@ -1,5 +1,6 @@
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "platform/d3dx/xfile.h"
 
@@ -27,6 +28,22 @@ void appendFloats(std::string& out, std::initializer_list<float> values) {
     for (const float v : values) {
         appendFloat(out, v);
         out += ';';
+    }
+}
+
+// A count, then one line of fields per vertex.
+template <typename Fields>
+void appendVertexList(std::string& out, std::span<const MeshVertex> vertices, Fields fields) {
+    out += ' ';
+    appendUint(out, static_cast<std::uint32_t>(vertices.size()));
+    out += ";\n";
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        out += "  ";
+        for (const float v : fields(vertices[i])) {
+            appendFloat(out, v);
+            out += ';';
+        }
+        appendListEnd(out, i, vertices.size());
     }
 }
 
@@ -72,37 +89,16 @@ Status saveMeshToX(const Mesh& mesh, std::span<const MeshMaterial> materials, st
         if (m.textureFilename && !writableName(*m.textureFilename)) return E_INVALIDARG;
     }
     const auto vertices = mesh.vertices();
-    std::string text = "xof 0303txt 0032\n\nMesh {\n ";
-    appendUint(text, mesh.vertexCount());
-    text += ";\n";
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        text += "  ";
-        appendFloats(text, {vertices[i].position.x, vertices[i].position.y, vertices[i].position.z});
-        appendListEnd(text, i, vertices.size());
-    }
+    std::string text = "xof 0303txt 0032\n\nMesh {\n";
+    appendVertexList(text, vertices, [](const MeshVertex& v) { return std::vector{v.position.x, v.position.y, v.position.z}; });
     text += " ";
     appendTriangles(text, mesh.indices());
-
-    text += " MeshNormals {\n ";
-    appendUint(text, mesh.vertexCount());
-    text += ";\n";
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        text += "  ";
-        appendFloats(text, {vertices[i].normal.x, vertices[i].normal.y, vertices[i].normal.z});
-        appendListEnd(text, i, vertices.size());
-    }
+    text += " MeshNormals {\n";
+    appendVertexList(text, vertices, [](const MeshVertex& v) { return std::vector{v.normal.x, v.normal.y, v.normal.z}; });
     text += " ";
     appendTriangles(text, mesh.indices());
-    text += " }\n";
-
-    text += " MeshTextureCoords {\n ";
-    appendUint(text, mesh.vertexCount());
-    text += ";\n";
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        text += "  ";
-        appendFloats(text, {vertices[i].texCoord.x, vertices[i].texCoord.y});
-        appendListEnd(text, i, vertices.size());
-    }
+    text += " }\n MeshTextureCoords {\n";
+    appendVertexList(text, vertices, [](const MeshVertex& v) { return std::vector{v.texCoord.x, v.texCoord.y}; });
     text += " }\n";
 
     const auto attributes = mesh.attributes();
