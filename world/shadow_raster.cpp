@@ -53,14 +53,15 @@ ShadowUpload shadowUploadForLevel(int level, int blurBias) {
 }
 
 std::unique_ptr<ShadowRaster> ShadowRaster::shadowRasterCreate(int size) {
-    return std::unique_ptr<ShadowRaster>(new ShadowRaster(normalizedShadowSize(size)));
+    return std::make_unique<ShadowRaster>(normalizedShadowSize(size));
 }
 
-ShadowRaster::ShadowRaster(int size)
-    : coverageMask_(static_cast<std::size_t>(size) * size / 32),
-      size_(size),
-      coverageBytes_(static_cast<std::size_t>(size) * size),
-      rowSums_(static_cast<std::size_t>(size) * size) {
+ShadowRaster::ShadowRaster(int normalizedSize)
+    : size_(normalizedShadowSize(normalizedSize)) {
+    const auto pixels = static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_);
+    coverageMask_.assign(pixels / 32, 0u);
+    coverageBytes_.assign(pixels, 0);
+    rowSums_.assign(pixels, 0);
     setRasterDarkness(64);
 }
 

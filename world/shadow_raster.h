@@ -57,6 +57,8 @@ class ShadowRaster {
 public:
     // The edge is normalizedShadowSize(size); a new raster is empty and its darkness 64.
     [[nodiscard]] static std::unique_ptr<ShadowRaster> shadowRasterCreate(int size);
+    // As shadowRasterCreate; the size is normalised here as well.
+    explicit ShadowRaster(int normalizedSize);
     virtual ~ShadowRaster() = default;
     ShadowRaster(const ShadowRaster&) = delete;
     ShadowRaster& operator=(const ShadowRaster&) = delete;
@@ -104,8 +106,6 @@ public:
     [[nodiscard]] const std::array<std::uint16_t, 26>& ramp26() const { return ramp26_; }
 
 private:
-    explicit ShadowRaster(int size);
-
     [[nodiscard]] int wordsPerRow() const { return size_ / 32; }
     void fillSpan(int y, int left, int right);
     void expandMaskToBytes();

@@ -1,5 +1,6 @@
 #include "world/shadow_batch.h"
 
+#include "platform/base/log.h"
 #include "platform/gfx/memory_resources.h"
 #include "platform/gfx/state_device.h"
 
@@ -290,7 +291,13 @@ TEST(ShadowBatchNoBufferTest, RefusedBufferMeansNothingIsAddedOrDrawn) {
     SpyDevice device{log};
     device.refuseBuffers = true;
     ShadowBatch batch;
+    std::vector<std::string> warnings;
+    const auto previous = qxlog::setSink([&](qxlog::Level level, std::string_view tag, std::string_view text) {
+        if (level == qxlog::Level::Warning && tag == "shadows") warnings.emplace_back(text);
+    });
     EXPECT_EQ(batch.shadowBatchCreate(device), S_OK);
+    qxlog::setSink(previous);
+    EXPECT_EQ(warnings.size(), 1u);
     EXPECT_FALSE(batch.hasBuffer());
     Receiver r;
     r.addSquare(0, true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ ShadowColumn columnAbove(Vector3 point = {0.3f, 5, 0.3f}) {
 
 struct TriangleTestCase {
     const char* name;
+    friend void PrintTo(const TriangleTestCase& c, std::ostream* os) { *os << c.name; }
     Vector3 p0, p1, p2;
     ShadowColumn column;
     bool passes;

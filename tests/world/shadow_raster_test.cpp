@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ std::uint16_t alphaTexel(int alpha) { return static_cast<std::uint16_t>(alpha <<
 
 struct SetSizeCase {
     const char* name;
+    friend void PrintTo(const SetSizeCase& c, std::ostream* os) { *os << c.name; }
     int requested;
     std::array<int, 4> levels;
 };
@@ -163,6 +165,7 @@ TEST(ShadowRasterRampTest, DarknessIsClampedToAByte) {
 
 struct TriangleCase {
     const char* name;
+    friend void PrintTo(const TriangleCase& c, std::ostream* os) { *os << c.name; }
     RasterPoint p0, p1, p2;
     // Covered runs of rows 0..10 of a 32-pixel raster.
     std::vector<std::string> rows;
@@ -387,6 +390,7 @@ TEST(ShadowRasterUploadTest, CoarseBorderIsZeroEvenWhereTheMaskIsSet) {
 
 struct SpreadCase {
     const char* name;
+    friend void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
     ShadowUpload quality;
     int radius;  // the spread reaches this far and the border is this wide
 };
@@ -479,6 +483,7 @@ TEST(ShadowRasterUploadTest, RowsFollowThePitchAndPaddingIsLeftAlone) {
 
 struct UploadChoiceCase {
     const char* name;
+    friend void PrintTo(const UploadChoiceCase& c, std::ostream* os) { *os << c.name; }
     int level;
     int blurBias;
     ShadowUpload expected;

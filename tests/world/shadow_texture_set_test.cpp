@@ -1,5 +1,6 @@
 #include "world/shadow_texture_set.h"
 
+#include "platform/base/log.h"
 #include "platform/d3dx/mesh.h"
 #include "platform/gfx/recording_device.h"
 #include "world/shadow_column.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ gfx::PresentParameters backBuffer() {
 
 struct TextureSizeCase {
     const char* name;
+    friend void PrintTo(const TextureSizeCase& c, std::ostream* os) { *os << c.name; }
     int requested;
     std::array<std::uint32_t, 4> edges;
 };
@@ -76,7 +79,13 @@ TEST(ShadowTextureSetTest, NoSetWithoutSizeSupportOrTextures) {
     small.maxTextureWidth = 64;
     small.maxTextureHeight = 64;
     gfx::RecordingDevice smallDevice{backBuffer(), small};
+    int warnings = 0;
+    const auto previous = qxlog::setSink([&](qxlog::Level level, std::string_view tag, std::string_view) {
+        warnings += level == qxlog::Level::Warning && tag == "shadows" ? 1 : 0;
+    });
     EXPECT_EQ(world::createShadowTextures(system, Format::X8R8G8B8, smallDevice, 128), nullptr);
+    qxlog::setSink(previous);
+    EXPECT_EQ(warnings, 1);
     EXPECT_NE(world::createShadowTextures(system, Format::X8R8G8B8, smallDevice, 64), nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,7 @@ struct GroundScene {
 
 struct ProjectionCase {
     const char* name;
+    friend void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.name; }
     world::ShadowUpload upload;
     int interiorAlpha;
 };
