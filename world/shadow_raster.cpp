@@ -1,5 +1,6 @@
 #include "world/shadow_raster.h"
 
+#include "engine/image/texture.h"
 #include "platform/d3dx/mesh.h"
 #include "platform/gfx/resources.h"
 
@@ -293,8 +294,12 @@ Status ShadowRaster::upload(ShadowUpload quality, gfx::Texture& texture) {
     return texture.unlockRect(0);
 }
 
-Status ShadowRaster::shadowRasterUploadCoarse(gfx::Texture& texture) { return upload(ShadowUpload::Coarse, texture); }
-Status ShadowRaster::shadowRasterUploadMedium(gfx::Texture& texture) { return upload(ShadowUpload::Medium, texture); }
-Status ShadowRaster::shadowRasterUploadFine(gfx::Texture& texture) { return upload(ShadowUpload::Fine, texture); }
+Status ShadowRaster::upload(ShadowUpload quality, image::Texture& texture) {
+    return upload(quality, texture.textureInterface());
+}
+
+Status ShadowRaster::shadowRasterUploadCoarse(image::Texture& texture) { return upload(ShadowUpload::Coarse, texture); }
+Status ShadowRaster::shadowRasterUploadMedium(image::Texture& texture) { return upload(ShadowUpload::Medium, texture); }
+Status ShadowRaster::shadowRasterUploadFine(image::Texture& texture) { return upload(ShadowUpload::Fine, texture); }
 
 }  // namespace world

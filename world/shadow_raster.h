@@ -19,6 +19,9 @@ class Mesh;
 namespace gfx {
 class Texture;
 }
+namespace image {
+class Texture;
+}
 
 namespace world {
 
@@ -92,9 +95,10 @@ public:
 
     // The same into level 0 of an A8L8 texture. A texture of another format, or smaller
     // than the raster, is left alone (S_OK); a failed lock is passed back.
-    Status shadowRasterUploadCoarse(gfx::Texture& texture);
-    Status shadowRasterUploadMedium(gfx::Texture& texture);
-    Status shadowRasterUploadFine(gfx::Texture& texture);
+    Status shadowRasterUploadCoarse(image::Texture& texture);
+    Status shadowRasterUploadMedium(image::Texture& texture);
+    Status shadowRasterUploadFine(image::Texture& texture);
+    Status upload(ShadowUpload quality, image::Texture& texture);
     Status upload(ShadowUpload quality, gfx::Texture& texture);
 
     [[nodiscard]] int size() const { return size_; }

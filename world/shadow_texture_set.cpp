@@ -16,13 +16,14 @@ std::unique_ptr<ShadowTextureSet> createShadowTextures(const gfx::GraphicsSystem
     auto set = std::make_unique<ShadowTextureSet>();
     for (int level = 0; level < kShadowLevelCount; ++level) {
         const auto edge = static_cast<std::uint32_t>(shadowLevelSize(size, level));
-        const Status made = device.createTexture(edge, edge, 1, 0, gfx::Format::A8L8, gfx::Pool::Managed,
-                                                 set->levelTextures[level]);
-        if (failed(made) || !set->levelTextures[level]) {
+        std::unique_ptr<gfx::Texture> texture;
+        const Status made = device.createTexture(edge, edge, 1, 0, gfx::Format::A8L8, gfx::Pool::Managed, texture);
+        if (failed(made) || !texture) {
             qxlog::write(qxlog::Level::Warning, "shadows", "shadow texture of %u texels refused (%s)", edge,
                          statusText(made));
             return nullptr;
         }
+        set->levelTextures[level] = std::make_unique<image::Texture>(std::move(texture), device);
     }
     return set;
 }

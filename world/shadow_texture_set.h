@@ -3,7 +3,7 @@
 // managed so that they survive on the CPU side. Owned by its caster, which the device
 // outlives; main thread only.
 
-#include "platform/gfx/resources.h"
+#include "engine/image/texture.h"
 #include "world/shadow_raster_set.h"
 
 #include <array>
@@ -25,7 +25,7 @@ public:
 
     // All four are non-null in a set made by createShadowTextures; level i has the edge of
     // raster level i of a raster set made with the same size.
-    std::array<std::unique_ptr<gfx::Texture>, kShadowLevelCount> levelTextures;
+    std::array<std::unique_ptr<image::Texture>, kShadowLevelCount> levelTextures;
 };
 
 // Whether shadow textures can be made at all: the adapter takes A8L8 textures on the

@@ -42,7 +42,8 @@ TEST_P(ShadowTextureSetSizeTest, LevelsMatchTheRastersOfTheSameSize) {
     const auto rasters = world::createShadowRasters(GetParam().requested);
     for (int level = 0; level < 4; ++level) {
         ASSERT_NE(set->levelTextures[level], nullptr);
-        gfx::Texture& texture = *set->levelTextures[level];
+        EXPECT_EQ(set->levelTextures[level]->textureWidth(), static_cast<int>(GetParam().edges[level]));
+        gfx::Texture& texture = set->levelTextures[level]->textureInterface();
         gfx::SurfaceDesc desc;
         ASSERT_EQ(texture.levelDesc(0, desc), S_OK);
         EXPECT_EQ(desc.width, GetParam().edges[level]) << "level " << level;
@@ -94,13 +95,14 @@ TEST(ShadowTextureSetTest, NoSetWithoutSizeSupportOrTextures) {
 
 class ShadowTextureUploadTest : public ::testing::Test {
 protected:
-    std::unique_ptr<gfx::Texture> texture(std::uint32_t edge, Format format = Format::A8L8) {
+    std::unique_ptr<image::Texture> texture(std::uint32_t edge, Format format = Format::A8L8) {
         std::unique_ptr<gfx::Texture> t;
         EXPECT_EQ(device.createTexture(edge, edge, 1, 0, format, gfx::Pool::Managed, t), S_OK);
-        return t;
+        return std::make_unique<image::Texture>(std::move(t), device);
     }
     // Level 0 as 16-bit texels, read back through a lock.
-    static std::vector<std::uint16_t> texels(gfx::Texture& t) {
+    static std::vector<std::uint16_t> texels(image::Texture& texture) {
+        gfx::Texture& t = texture.textureInterface();
         gfx::SurfaceDesc desc;
         EXPECT_EQ(t.levelDesc(0, desc), S_OK);
         gfx::LockedRect locked;
@@ -113,7 +115,8 @@ protected:
         EXPECT_EQ(t.unlockRect(0), S_OK);
         return out;
     }
-    static void fill(gfx::Texture& t, std::uint8_t byte) {
+    static void fill(image::Texture& texture, std::uint8_t byte) {
+        gfx::Texture& t = texture.textureInterface();
         gfx::SurfaceDesc desc;
         ASSERT_EQ(t.levelDesc(0, desc), S_OK);
         gfx::LockedRect locked;
@@ -156,11 +159,15 @@ TEST_F(ShadowTextureUploadTest, TexturesThatCannotTakeTheRasterAreLeftAlone) {
     EXPECT_EQ(raster->shadowRasterUploadCoarse(*smaller), S_OK);
     for (std::uint16_t t : texels(*smaller)) ASSERT_EQ(t, 0xEEEE);
 
+    auto otherFormat = texture(64, Format::A8R8G8B8);
+    fill(*otherFormat, 0xEE);
+    EXPECT_EQ(raster->shadowRasterUploadCoarse(*otherFormat), S_OK);
+    for (std::uint16_t t : texels(*otherFormat)) ASSERT_EQ(t, 0xEEEE);
+
     auto locked = texture(64);
-    gfx::LockedRect rect;
-    ASSERT_EQ(locked->lockRect(0, rect), S_OK);
+    ASSERT_EQ(locked->lockTexture(), S_OK);
     EXPECT_EQ(raster->shadowRasterUploadCoarse(*locked), D3DERR_INVALIDCALL);
-    ASSERT_EQ(locked->unlockRect(0), S_OK);
+    ASSERT_EQ(locked->unlockTexture(), S_OK);
 }
 
 TEST_F(ShadowTextureUploadTest, LargerTextureTakesTheRasterInItsTopLeft) {

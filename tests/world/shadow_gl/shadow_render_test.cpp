@@ -28,7 +28,7 @@ protected:
     static constexpr std::uint32_t kScreen = 64;
     void SetUp() override { openDevice(kScreen, kScreen); }
 
-    gfx::Texture& levelTexture(int size) {
+    image::Texture& levelTexture(int size) {
         textures = world::createShadowTextures(*system, gfx::Format::X8R8G8B8, *device, size);
         EXPECT_NE(textures, nullptr);
         return *textures->levelTextures[0];
@@ -37,7 +37,7 @@ protected:
     void stage(StageState s, std::uint32_t v) { ASSERT_EQ(device->setTextureStageState(0, s, v), S_OK); }
 
     // The shadow texture's alpha darkens a white screen; its colour (luminance 0) is black.
-    void shadowBlending(gfx::Texture& texture) {
+    void shadowBlending(image::Texture& texture) {
         ASSERT_EQ(device->clear(0, nullptr, gfx::clearflag::Target | gfx::clearflag::ZBuffer, 0xFFFFFFFFu, 1.0f, 0),
                   S_OK);
         set(RenderState::Lighting, 0);
@@ -57,7 +57,7 @@ protected:
         stage(StageState::MipFilter, gfx::filter::None);
         stage(StageState::AddressU, gfx::address::Clamp);
         stage(StageState::AddressV, gfx::address::Clamp);
-        ASSERT_EQ(device->setTexture(0, &texture), S_OK);
+        ASSERT_EQ(device->setTexture(0, &texture.textureInterface()), S_OK);
     }
 
     // Red channel of a back-buffer pixel: 255 unshadowed, 255 - alpha under a shadow.
@@ -78,7 +78,7 @@ TEST_F(ShadowRenderTest, CoarseTextureShowsTheRasterMirrored) {
     raster->setRasterDarkness(kDarkness);
     raster->rasterizeTriangle({3, 4}, {20, 4}, {3, 21});
     raster->rasterizeTriangle({26, 26}, {31, 26}, {31, 31});  // reaches the border
-    gfx::Texture& texture = levelTexture(32);
+    image::Texture& texture = levelTexture(32);
     ASSERT_EQ(raster->shadowRasterUploadCoarse(texture), S_OK);
 
     ASSERT_EQ(device->beginScene(), S_OK);
@@ -184,7 +184,7 @@ TEST_P(ShadowProjectionTest, ShadowFallsUnderTheCasterOnTheGround) {
     ShadowRaster& raster = *rasters->levelRasters[0];
     raster.shadowRasterClear();
     raster.shadowRasterDrawModel(*caster, scene.lightView() * scene.lightProjection() * scene.toRaster(), true);
-    gfx::Texture& texture = levelTexture(scene.size);
+    image::Texture& texture = levelTexture(scene.size);
     ASSERT_EQ(raster.upload(GetParam().upload, texture), S_OK);
 
     // The receiver: one ground square at y = 0 facing up.
