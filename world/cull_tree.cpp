@@ -119,7 +119,7 @@ std::unique_ptr<CullTreeNode> cullTreeBuild(CullTreeNode* parent, float x, float
 bool objectOverlapsNode(const CullTreeNode& node, const SceneObject& object) {
     if (isTerrain(object)) {
         const d3dx::Vector3 offset{object.worldMatrix.m[3][0], object.worldMatrix.m[3][1], object.worldMatrix.m[3][2]};
-        return boxesOverlap(node.box, object.meshBoundsMin + offset, object.meshBoundsMax + offset);
+        return boxesOverlap(node.box, object.meshBounds.minimum + offset, object.meshBounds.maximum + offset);
     }
     const d3dx::Vector3 reach{object.boundRadius, object.boundRadius, object.boundRadius};
     return boxesOverlap(node.box, object.boundCentre - reach, object.boundCentre + reach);

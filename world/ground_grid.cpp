@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3dx/mesh.h"
 #include "world/collision_contacts.h"
 #include "world/collision_model.h"
 #include "world/collision_shape.h"
@@ -132,6 +133,25 @@ Status GroundGrid::addGroundMesh(std::span<const d3dx::Vector3> positions, std::
         result = E_INVALIDARG;
     }
     return result;
+}
+
+Status GroundGrid::addGroundMesh(d3dx::Mesh& mesh) {
+    std::span<d3dx::MeshVertex> vertices;
+    if (const Status locked = mesh.lockVertexBuffer(d3dx::meshlock::ReadOnly, vertices); failed(locked)) {
+        return locked;
+    }
+    std::span<std::uint16_t> indices;
+    if (const Status locked = mesh.lockIndexBuffer(d3dx::meshlock::ReadOnly, indices); failed(locked)) {
+        (void)mesh.unlockVertexBuffer();
+        return locked;
+    }
+    std::vector<d3dx::Vector3> positions(vertices.size());
+    std::transform(vertices.begin(), vertices.end(), positions.begin(),
+                   [](const d3dx::MeshVertex& v) { return v.position; });
+    const Status added = addGroundMesh(positions, indices);
+    (void)mesh.unlockIndexBuffer();
+    (void)mesh.unlockVertexBuffer();
+    return added;
 }
 
 void GroundGrid::enterIntoCells(std::int32_t index, const d3dx::Vector3 (&p)[3]) {

@@ -14,6 +14,10 @@
 #include "platform/base/status.h"
 #include "platform/d3dx/math.h"
 
+namespace d3dx {
+class Mesh;
+}
+
 namespace world {
 
 class CollisionModel;
@@ -52,6 +56,9 @@ public:
     // positions (E_INVALIDARG). Faces past the capacity are refused (E_OUTOFMEMORY); the ones
     // before them stay.
     [[nodiscard]] Status addGroundMesh(std::span<const d3dx::Vector3> positions, std::span<const std::uint16_t> indices);
+    // The same for a terrain mesh's buffers, locked for reading; a failed lock adds nothing and
+    // its status is passed on.
+    [[nodiscard]] Status addGroundMesh(d3dx::Mesh& mesh);
 
     // The plane of the first triangle under (x, z) in the cell's list, or the flat plane
     // (0, 1, 0, 0) outside the grid (borders included) and where no triangle covers the point.

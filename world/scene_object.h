@@ -58,10 +58,9 @@ public:
     float boundRadius = 1.0f;
     float boundRadiusSq = 1.0f;
     ObjectType type = ObjectType::Standard;
-    // The drawn mesh's own bounding box (mesh coordinates), kept with the mesh so that the
-    // cull tree can place terrain pieces by their box rather than their sphere.
-    d3dx::Vector3 meshBoundsMin{};
-    d3dx::Vector3 meshBoundsMax{};
+    // The drawn mesh's own bounds (mesh coordinates), kept with the mesh so that the cull
+    // tree can place terrain pieces by their box rather than their sphere.
+    MeshBounds meshBounds;
     // Null for objects that never collide.
     std::unique_ptr<CollisionModel> collisionModel;
 

@@ -149,8 +149,7 @@ TEST_F(CullTreeTest, OverlapIsStrictAndTerrainUsesItsMovedMeshBox) {
 
     SceneObject& terrain = addSphere({500, 500, 500}, 1);  // a sphere far away: must not count
     terrain.type = ObjectType::TerSquare;
-    terrain.meshBoundsMin = {-2, -2, -2};
-    terrain.meshBoundsMax = {2, 2, 2};
+    terrain.meshBounds = MeshBounds::fromBox({-2, -2, -2}, {2, 2, 2});
     terrain.worldMatrix = d3dx::matrixTranslation(11, 5, 5);
     EXPECT_TRUE(objectOverlapsNode(*node, terrain));
     terrain.worldMatrix = d3dx::matrixTranslation(12, 5, 5);

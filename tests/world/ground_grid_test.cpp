@@ -1,5 +1,7 @@
 #include "world/ground_grid.h"
 
+#include "platform/d3dx/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +126,30 @@ TEST(GroundGridTriangles, DownwardWoundFaceIsFlippedAndStillFound) {
         EXPECT_NEAR(grid->groundHeightAt(2, 3), 1.0f + 0.2f + 0.6f, 1e-5f);
         EXPECT_FLOAT_EQ(grid->groundHeightAt(8, 8), 0.0f);  // beyond the hypotenuse
     }
+}
+
+TEST(GroundGridTriangles, TakesATerrainMeshThroughItsLockedBuffers) {
+    const TerrainMesh terrain = makeTerrain(4, 0, 40, slope);
+    std::vector<d3dx::MeshVertex> vertices;
+    for (const d3dx::Vector3& p : terrain.positions) {
+        d3dx::MeshVertex v{};
+        v.position = p;
+        vertices.push_back(v);
+    }
+    const std::vector<std::uint32_t> attributes(terrain.indices.size() / 3, 0);
+    std::unique_ptr<d3dx::Mesh> mesh;
+    ASSERT_EQ(d3dx::createMeshFromArrays(vertices, terrain.indices, attributes, mesh), S_OK);
+    const auto grid = GroundGrid::groundGridCreate(32, 0, 40, 0, 40);
+
+    std::span<std::uint16_t> held;
+    ASSERT_EQ(mesh->lockIndexBuffer(d3dx::meshlock::None, held), S_OK);
+    EXPECT_EQ(grid->addGroundMesh(*mesh), D3DERR_INVALIDCALL);
+    EXPECT_EQ(grid->triangleCount(), 0);
+    ASSERT_EQ(mesh->unlockIndexBuffer(), S_OK);
+
+    ASSERT_EQ(grid->addGroundMesh(*mesh), S_OK);  // both buffers were given back
+    EXPECT_EQ(grid->triangleCount(), 32);
+    EXPECT_NEAR(grid->groundHeightAt(13.3f, 27.1f), slope(13.3f, 27.1f), 1e-4f);
 }
 
 TEST(GroundGridTriangles, SkipsDegenerateVerticalAndBrokenFacesAndKeepsTheRest) {
