@@ -70,6 +70,10 @@ void defaultKeyBindings(Settings& settings) {
 
 void assignSettings(Settings& target, const Settings& source) { target = source; }
 
+input::TransmitterDevicePaths transmitterDevicePaths(const Settings& settings) {
+    return input::TransmitterDevicePaths{settings.serialDevicePaths, settings.pulseDevicePath};
+}
+
 Settings& globalSettings() {
     static Settings settings;
     return settings;

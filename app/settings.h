@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/input/controller_record.h"
+#include "engine/input/transmitters.h"
 
 namespace app {
 
@@ -24,6 +25,7 @@ inline constexpr int kActionCount = 17;
 inline constexpr std::size_t kLanguageNameBytes = 256;
 inline constexpr std::size_t kUserNameBytes = 21;
 inline constexpr std::size_t kPasswordBytes = 13;
+inline constexpr std::size_t kDevicePathBytes = 256;
 
 // An action's input. Kind 0: a key, code = DirectInput scan code. Kinds 1 button, 2 axis,
 // 3 point-of-view hat: low byte of the code the controller number (1-4 serial, 5 port,
@@ -171,6 +173,11 @@ struct Settings {
 
     std::array<KeyBinding, kActionCount> keyBindings{};
 
+    // Where the transmitter interfaces are: COM1 to COM4, and the pulse-timing device of the
+    // transmitter port (empty: there is none).
+    std::array<std::string, 4> serialDevicePaths{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+    std::string pulseDevicePath;
+
     bool operator==(const Settings&) const = default;
 };
 
@@ -180,6 +187,9 @@ void defaultKeyBindings(Settings& settings);
 
 // Copies every field; the option screens work on such a copy.
 void assignSettings(Settings& target, const Settings& source);
+
+// The device paths in the form openTransmitters takes them.
+[[nodiscard]] input::TransmitterDevicePaths transmitterDevicePaths(const Settings& settings);
 
 // The program's one settings object.
 [[nodiscard]] Settings& globalSettings();

@@ -158,6 +158,12 @@ bool visitControllers(Settings& s, SettingsVisitor& v) {
         std::snprintf(name, sizeof name, "Controller %d", c);
         v.record(name, s.controllers[c]);
     }
+    for (int port = 1; port <= 4; ++port) {
+        char name[32];
+        std::snprintf(name, sizeof name, "COM%d Device", port);
+        v.text(name, s.serialDevicePaths[static_cast<std::size_t>(port - 1)], kDevicePathBytes);
+    }
+    v.text("Pulse Device", s.pulseDevicePath, kDevicePathBytes);
     return v.endKey();
 }
 

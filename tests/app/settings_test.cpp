@@ -67,6 +67,8 @@ Settings changedSettings() {
     for (int a = 0; a < app::kActionCount; ++a) {
         s.keyBindings[a] = {a % 4, a % 4 == 0 ? 2 + a : (a << 8) | 6};
     }
+    s.serialDevicePaths[0] = "/dev/ttyUSB0";
+    s.pulseDevicePath = "/dev/pulse0";
     s.previousControllers = s.controllers;
     return s;
 }
@@ -96,6 +98,8 @@ TEST(SettingsDefaultsTest, EmptyStoreGivesDefaults) {
     EXPECT_EQ(s.musicVolume, 92);
     EXPECT_EQ(s.standZoomM, 50.0f);
     EXPECT_EQ(s.logins[0], app::RememberedLogin{});
+    EXPECT_EQ(s.serialDevicePaths[0], "/dev/ttyS0");
+    EXPECT_EQ(s.pulseDevicePath, "");
 
     const std::array<std::int32_t, app::kActionCount> keys = {22, 36, 208, 200, 203, 205, 35, 37, 19,
                                                               157, 57, 16, 63, 64, 47, 28, 34};
