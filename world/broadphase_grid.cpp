@@ -75,11 +75,7 @@ void BroadphaseGrid::gridInsert(SceneObject& object) {
     object.gridColMax = cells.lastColumn;
     object.gridRowMin = cells.firstRow;
     object.gridRowMax = cells.lastRow;
-    for (std::int32_t row = cells.firstRow; row <= cells.lastRow; ++row) {
-        for (std::int32_t column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-            cell(column, row).push(&object);
-        }
-    }
+    forEachCell(cells, [&](ObjectList& list) { list.push(&object); });
 }
 
 void BroadphaseGrid::gridRemove(SceneObject& object) {
@@ -90,11 +86,7 @@ void BroadphaseGrid::gridRemove(SceneObject& object) {
         return;
     }
     const GridCellRange cells = clampToGrid(stored);
-    for (std::int32_t row = cells.firstRow; row <= cells.lastRow; ++row) {
-        for (std::int32_t column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-            cell(column, row).remove(&object);
-        }
-    }
+    forEachCell(cells, [&](ObjectList& list) { list.remove(&object); });
 }
 
 GridCellRange BroadphaseGrid::gridQueryPairs(PairCollider& collider, SceneObject& object) {
@@ -104,17 +96,15 @@ GridCellRange BroadphaseGrid::gridQueryPairs(PairCollider& collider, SceneObject
         return GridCellRange{};
     }
     const GridCellRange cells = clampToGrid(*range);
-    for (std::int32_t row = cells.firstRow; row <= cells.lastRow; ++row) {
-        for (std::int32_t column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-            for (ObjectListNode* node = cell(column, row).first(); node; node = node->next()) {
-                SceneObject& other = *node->object();
-                if (!other.gridDone && !other.gridTested) {
-                    collider.collidePair(object, other);
-                    other.gridTested = true;
-                }
+    forEachCell(cells, [&](ObjectList& list) {
+        for (ObjectListNode* node = list.first(); node; node = node->next()) {
+            SceneObject& other = *node->object();
+            if (!other.gridDone && !other.gridTested) {
+                collider.collidePair(object, other);
+                other.gridTested = true;
             }
         }
-    }
+    });
     object.gridDone = true;
     return cells;
 }
@@ -124,13 +114,11 @@ void BroadphaseGrid::gridClearTested(const GridCellRange& range) {
         return;
     }
     const GridCellRange cells = clampToGrid(range);
-    for (std::int32_t row = cells.firstRow; row <= cells.lastRow; ++row) {
-        for (std::int32_t column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-            for (ObjectListNode* node = cell(column, row).first(); node; node = node->next()) {
-                node->object()->gridTested = false;
-            }
+    forEachCell(cells, [](ObjectList& list) {
+        for (ObjectListNode* node = list.first(); node; node = node->next()) {
+            node->object()->gridTested = false;
         }
-    }
+    });
 }
 
 std::int32_t BroadphaseGrid::cellOf(float x, float z) const {

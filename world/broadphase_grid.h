@@ -94,6 +94,15 @@ private:
         return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                       static_cast<std::size_t>(column)];
     }
+    // Calls visit(list) for every cell of a range already clamped to the grid, row by row.
+    template <class Visit>
+    void forEachCell(const GridCellRange& cells, Visit visit) {
+        for (std::int32_t row = cells.firstRow; row <= cells.lastRow; ++row) {
+            for (std::int32_t column = cells.firstColumn; column <= cells.lastColumn; ++column) {
+                visit(cell(column, row));
+            }
+        }
+    }
 
     std::vector<ObjectList> cells_;
     float originX_;
