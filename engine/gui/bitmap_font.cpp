@@ -1,0 +1,140 @@
+#include "engine/gui/bitmap_font.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/gui/screen_vertex.h"
+#include "engine/image/image_loader.h"
+
+namespace gui {
+namespace {
+
+// 16-bit indices address at most 65536 vertices: 16384 quads.
+constexpr std::uint32_t kMaxQuads = 65536 / 4;
+
+}  // namespace
+
+BitmapFont::BitmapFont(const GlyphTable& table, int cellW, int cellH)
+    : glyphs(table), cellWidth(cellW), cellHeight(cellH) {}
+
+BitmapFont::~BitmapFont() = default;
+
+std::unique_ptr<BitmapFont> BitmapFont::createBitmapFont(const image::DeviceContext& context,
+                                                         const sys::ContentFolder& folder, std::string_view fileName,
+                                                         std::span<const unsigned char> charMap, int cellW, int cellH) {
+    if (cellW < 1 || cellH < 1) return nullptr;
+    std::unique_ptr<image::Texture> texture;
+    if (failed(image::loadTextureFormat(texture, context, folder, fileName, pixel::Format::A8R8G8B8)) || !texture) {
+        return nullptr;
+    }
+    gfx::LockedRect locked;
+    if (failed(texture->textureInterface().lockRect(0, locked))) return nullptr;
+    const ArgbView view{static_cast<const std::uint32_t*>(locked.bits), texture->textureWidth(),
+                        texture->textureHeight(), locked.pitch / 4};
+    const GlyphTable table = scanGlyphs(view, charMap, cellW, cellH);
+    texture->textureInterface().unlockRect(0);
+
+    auto font = std::make_unique<BitmapFont>(table, cellW, cellH);
+    font->columns = texture->textureWidth() / cellW;
+    font->rows = texture->textureHeight() / cellH;
+    font->texture = std::move(texture);
+    return font;
+}
+
+std::unique_ptr<BitmapFont> BitmapFont::createBitmapFontRange(const image::DeviceContext& context,
+                                                              const sys::ContentFolder& folder,
+                                                              std::string_view fileName, int firstCode, int lastCode,
+                                                              int cellW, int cellH) {
+    std::vector<unsigned char> map;
+    for (int c = std::max(firstCode, 0); c <= std::min(lastCode, 255); ++c) map.push_back(static_cast<unsigned char>(c));
+    return createBitmapFont(context, folder, fileName, map, cellW, cellH);
+}
+
+void BitmapFont::setSpacing(float characterSpacing, float lineSpacingPx) {
+    charSpacing = characterSpacing;
+    lineSpacing = lineSpacingPx;
+}
+
+void BitmapFont::setBaseScale(float s) {
+    baseScale = s;
+    scale = baseScale * elementScale;
+}
+
+void BitmapFont::setElementScale(float s) {
+    elementScale = s;
+    scale = baseScale * elementScale;
+}
+
+bool BitmapFont::bitmapTextExtent(const char* text, Extent* extent) const {
+    if (!text || !extent) return false;
+    const float line = static_cast<float>(cellHeight) * scale;
+    float x = 0, y = line, widest = 0;
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\n') {
+            x = 0;
+            y += line + lineSpacing;
+            continue;
+        }
+        x += static_cast<float>(glyphs[c].width) * scale + charSpacing;
+        widest = std::max(widest, x);
+    }
+    extent->width = static_cast<int>(widest + 0.5f);
+    extent->height = static_cast<int>(y + 0.5f);
+    return true;
+}
+
+Status BitmapFont::buildBitmapText(gfx::VertexBuffer& vertices, gfx::IndexBuffer& indices, float x, float y, float z,
+                                   std::uint32_t colour, std::string_view text, int* triangles) const {
+    const std::uint32_t capacity =
+        std::min({vertices.length() / (4 * static_cast<std::uint32_t>(sizeof(ScreenVertex))),
+                  indices.length() / (6 * static_cast<std::uint32_t>(sizeof(std::uint16_t))), kMaxQuads});
+    void* vbits = nullptr;
+    void* ibits = nullptr;
+    Status status = vertices.lock(0, 0, &vbits, gfx::lock::Discard);
+    if (failed(status)) return status;
+    status = indices.lock(0, 0, &ibits, gfx::lock::Discard);
+    if (failed(status)) {
+        vertices.unlock();
+        return status;
+    }
+    auto* out = static_cast<ScreenVertex*>(vbits);
+    auto* idx = static_cast<std::uint16_t*>(ibits);
+    float penX = x, penY = y;
+    std::uint32_t k = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            penX = x;
+            penY += static_cast<float>(cellHeight) * scale + lineSpacing;
+            continue;
+        }
+        if (c == ' ') {
+            penX += static_cast<float>(glyphs[' '].width) * scale + charSpacing;
+            continue;
+        }
+        const Glyph& g = glyphs[c];
+        if (g.width == 0 || g.height == 0) {
+            penX += static_cast<float>(cellWidth) * scale;
+            continue;
+        }
+        if (k >= capacity) break;
+        const float w = static_cast<float>(g.width) * scale, h = static_cast<float>(g.height) * scale;
+        ScreenVertex* q = out + 4 * k;
+        q[0] = {penX, penY, z, 1.0f, colour, g.texLeft, g.texTop};
+        q[1] = {penX + w, penY, z, 1.0f, colour, g.texRight, g.texTop};
+        q[2] = {penX, penY + h, z, 1.0f, colour, g.texLeft, g.texBottom};
+        q[3] = {penX + w, penY + h, z, 1.0f, colour, g.texRight, g.texBottom};
+        const auto base = static_cast<std::uint16_t>(4 * k);
+        const std::uint16_t pattern[6] = {0, 1, 2, 3, 2, 1};
+        for (int i = 0; i < 6; ++i) idx[6 * k + i] = static_cast<std::uint16_t>(base + pattern[i]);
+        ++k;
+        penX += w + charSpacing;
+    }
+    vertices.unlock();
+    indices.unlock();
+    if (triangles) *triangles = static_cast<int>(2 * k);
+    return S_OK;
+}
+
+}  // namespace gui
