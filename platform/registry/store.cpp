@@ -60,12 +60,17 @@ bool FakeStore::openKey(std::string_view path) {
     return MemoryStore::openKey(path);
 }
 
-FileStore::FileStore(std::filesystem::path folder, std::unique_ptr<Sealer> sealer)
+FileStore::FileStore(OpenToken, std::filesystem::path folder, std::unique_ptr<Sealer> sealer)
     : MemoryStore(std::move(sealer)), folder(folder), file(folder / kSettingsFileName) {}
 
 std::unique_ptr<FileStore> FileStore::open(const std::filesystem::path& folder) {
-    std::unique_ptr<FileStore> store(
-        new FileStore(folder, std::make_unique<KeyFileSealer>(folder / kSealKeyFileName)));
+    auto store = std::make_unique<FileStore>(OpenToken{}, folder,
+                                             std::make_unique<KeyFileSealer>(folder / kSealKeyFileName));
+    if (!folder.is_absolute()) {
+        qxlog::write(qxlog::Level::Warning, "registry", "no settings folder: settings are not kept");
+        store->usable = false;
+        return store;
+    }
     std::vector<std::uint8_t> bytes;
     switch (readWholeFile(store->file, kMaxRegistryTextBytes, bytes)) {
     case ReadResult::Ok: {

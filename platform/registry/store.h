@@ -81,8 +81,15 @@ private:
 // whole tree out atomically. A file that exists but cannot be read is never overwritten:
 // every key then fails to open and the program runs on its defaults.
 class FileStore : public MemoryStore {
+    struct OpenToken {
+        explicit OpenToken() = default;
+    };
+
 public:
+    // A folder that is empty or relative gives a store whose keys never open: settings are
+    // never written to wherever the current directory happens to be.
     [[nodiscard]] static std::unique_ptr<FileStore> open(const std::filesystem::path& folder);
+    FileStore(OpenToken, std::filesystem::path folder, std::unique_ptr<Sealer> sealer);
 
     bool openKey(std::string_view path) override;
     bool closeKey(std::string_view path) override;
@@ -92,7 +99,6 @@ public:
     [[nodiscard]] std::size_t skippedLines() const { return skipped; }
 
 private:
-    FileStore(std::filesystem::path folder, std::unique_ptr<Sealer> sealer);
     std::filesystem::path folder;
     std::filesystem::path file;
     bool usable = true;

@@ -47,7 +47,7 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& devicePath, Open
         return nullptr;
     }
     error = OpenError::None;
-    return std::unique_ptr<SerialPort>(new SerialPort(fd));
+    return std::make_unique<SerialPort>(OpenToken{}, fd);
 }
 
 long SerialPort::read(std::span<std::uint8_t> out) {

@@ -12,7 +12,12 @@ namespace serial {
 enum class OpenError { None, NotFound, Failed };
 
 class SerialPort {
+    struct OpenToken {
+        explicit OpenToken() = default;
+    };
+
 public:
+    SerialPort(OpenToken, int fd) : fd(fd) {}
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -26,7 +31,6 @@ public:
     [[nodiscard]] long read(std::span<std::uint8_t> out);
 
 private:
-    explicit SerialPort(int fd) : fd(fd) {}
     int fd;
 };
 

@@ -117,6 +117,15 @@ TEST_F(FileStoreTest, UnreadableFileIsNeverOverwritten) {
     EXPECT_TRUE(std::filesystem::is_directory(settingsFile()));
 }
 
+TEST(FileStoreFolderTest, RelativeOrEmptyFolderKeepsNothing) {
+    for (const char* folder : {"", "quarvelind"}) {
+        auto store = FileStore::open(folder);
+        RegistryKey key(*store);
+        EXPECT_FALSE(key.open("Software\\General")) << folder;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("quarvelind") / registry::kSettingsFileName));
+}
+
 TEST_F(FileStoreTest, MissingFolderIsCreatedOnFirstWrite) {
     auto store = FileStore::open(folder.path() / "a" / "b" / "quarvelind");
     RegistryKey key(*store);
