@@ -29,6 +29,8 @@ public:
     [[nodiscard]] std::uint32_t backBufferPixel(std::uint32_t x, std::uint32_t y) const;
     [[nodiscard]] int presentCount() const { return presents; }
     [[nodiscard]] int drawCount() const { return draws; }
+    // The last cursor image given to setCursorProperties, top row first.
+    [[nodiscard]] const ImageLevel& cursorImage() const { return cursor; }
 
     [[nodiscard]] Status createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                                        std::uint32_t usage, Format format, Pool pool,
@@ -55,6 +57,10 @@ protected:
     Status submitPresent() override;
     Status submitReset(const PresentParameters& params) override;
     Status submitRenderTarget(Surface*, Surface*) override { return S_OK; }
+    Status submitCursor(std::uint32_t, std::uint32_t, const ImageLevel& image) override {
+        cursor = image;
+        return S_OK;
+    }
     void note(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     [[nodiscard]] bool noting() const override { return true; }
 
@@ -63,6 +69,7 @@ private:
     std::vector<std::string> log;
     ImageLevel back;
     ImageLevel depth;  // kept only so that its surface can be locked
+    ImageLevel cursor;
     int presents = 0;
     int draws = 0;
 };
