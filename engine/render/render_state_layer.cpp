@@ -1,9 +1,13 @@
 #include "engine/render/render_state_layer.h"
 
+#include "engine/render/image_texture_loader.h"
+
 namespace render {
 
 using gfx::RenderState;
 using gfx::StageState;
+
+RenderStateLayer::RenderStateLayer(Renderer& r) : RenderStateLayer(r, imageTextureLoader(r)) {}
 
 RenderStateLayer::RenderStateLayer(Renderer& r, TextureLoader loader)
     : device(*r.device()), renderer(r), cache(std::move(loader)) {
@@ -259,12 +263,13 @@ bool RenderStateLayer::boxOutsideFrustum(d3dx::Vector3 lo, d3dx::Vector3 hi) con
 
 // ---- texture cache -------------------------------------------------------------------------------
 
-gfx::Texture* RenderStateLayer::getCachedTexture(const char* name) {
-    return getCachedTextureEx(name, renderer.preferredTextureFormat());
+gfx::Texture* RenderStateLayer::getCachedTexture(const sys::ContentFolder& folder, const std::string& name) {
+    return getCachedTextureEx(folder, name, renderer.preferredTextureFormat());
 }
 
-gfx::Texture* RenderStateLayer::getCachedTextureEx(const char* name, gfx::Format format) {
-    return cache.acquire(name, format);
+gfx::Texture* RenderStateLayer::getCachedTextureEx(const sys::ContentFolder& folder, const std::string& name,
+                                                   gfx::Format format) {
+    return cache.acquire(folder, name, format);
 }
 
 void RenderStateLayer::releaseCachedTexture(const gfx::BaseTexture* texture) { cache.release(texture); }

@@ -22,7 +22,9 @@ class RenderStateLayer {
 public:
     static constexpr int kViewportRecords = 5;
 
-    // The renderer must have its device. Applies the defaults.
+    // The renderer must have its device. Applies the defaults. The cache loads through
+    // the image library unless a loader is given.
+    explicit RenderStateLayer(Renderer& renderer);
     RenderStateLayer(Renderer& renderer, TextureLoader loader);
     virtual ~RenderStateLayer() = default;
     RenderStateLayer(const RenderStateLayer&) = delete;
@@ -77,9 +79,10 @@ public:
     [[nodiscard]] bool sphereInsideFrustum(d3dx::Vector3 centre, float radius) const;
     [[nodiscard]] bool boxOutsideFrustum(d3dx::Vector3 boxMin, d3dx::Vector3 boxMax) const;
 
-    // The texture in the renderer's preferred format.
-    [[nodiscard]] gfx::Texture* getCachedTexture(const char* name);
-    [[nodiscard]] gfx::Texture* getCachedTextureEx(const char* name, gfx::Format format);
+    // The texture in the renderer's preferred format; a new name is loaded from the folder.
+    [[nodiscard]] gfx::Texture* getCachedTexture(const sys::ContentFolder& folder, const std::string& name);
+    [[nodiscard]] gfx::Texture* getCachedTextureEx(const sys::ContentFolder& folder, const std::string& name,
+                                                   gfx::Format format);
     void releaseCachedTexture(const gfx::BaseTexture* texture);
     [[nodiscard]] const TextureCache& textureCache() const { return cache; }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/image/device_context.h"
 #include "engine/render/font.h"
 #include "platform/base/status.h"
 #include "platform/gfx/device.h"
@@ -71,6 +72,8 @@ public:
     [[nodiscard]] gfx::Device* device() const { return dev.get(); }
     [[nodiscard]] gfx::GraphicsSystem* graphicsSystem() const { return system.get(); }
     [[nodiscard]] std::uint32_t adapterIndex() const { return adapter; }
+    // What the image loaders need; only after createDevice has succeeded.
+    [[nodiscard]] image::DeviceContext deviceContext() const { return {*dev, *system, adapter, bufferFormat}; }
 
     [[nodiscard]] std::uint32_t adapterCount() const;
     [[nodiscard]] std::uint32_t adapterModeCount(std::uint32_t adapterIndex) const;

@@ -6,8 +6,9 @@ namespace render {
 
 TextureCache::TextureCache(TextureLoader loader) : load(std::move(loader)) {}
 
-gfx::Texture* TextureCache::acquire(const char* fileName, gfx::Format format) {
-    if (fileName == nullptr) return nullptr;
+gfx::Texture* TextureCache::acquire(const sys::ContentFolder& folder, const std::string& fileName,
+                                    gfx::Format format) {
+    if (fileName.empty()) return nullptr;
     for (int i = 0; i < entries; ++i) {
         Entry& e = slots[static_cast<std::size_t>(i)];
         if (sys::equalsNoCase(e.name, fileName)) {
@@ -17,7 +18,7 @@ gfx::Texture* TextureCache::acquire(const char* fileName, gfx::Format format) {
     }
     if (entries >= kCapacity || !load) return nullptr;
     std::unique_ptr<TextureHolder> holder;
-    const Status s = load(fileName, format, holder);
+    const Status s = load(folder, fileName, format, holder);
     if (failed(s) || holder == nullptr || holder->deviceTexture() == nullptr) return nullptr;
     Entry& e = slots[static_cast<std::size_t>(entries++)];
     e.holder = std::move(holder);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/sys/content_path.h"
 #include "platform/base/status.h"
 #include "platform/gfx/device.h"
 
@@ -22,9 +23,9 @@ public:
     [[nodiscard]] virtual gfx::Texture* deviceTexture() const = 0;
 };
 
-// Loads the named file as a texture of the format with a full mip chain.
-using TextureLoader = std::function<Status(const std::string& name, gfx::Format format,
-                                           std::unique_ptr<TextureHolder>& out)>;
+// Loads the file named inside the folder as a texture of the format with a full mip chain.
+using TextureLoader = std::function<Status(const sys::ContentFolder& folder, const std::string& name,
+                                           gfx::Format format, std::unique_ptr<TextureHolder>& out)>;
 
 class TextureCache {
 public:
@@ -32,9 +33,10 @@ public:
 
     explicit TextureCache(TextureLoader loader);
 
-    // The texture for the name, or null for a null name, a failed load, or a new name
-    // while the cache is full.
-    [[nodiscard]] gfx::Texture* acquire(const char* name, gfx::Format format);
+    // The texture for the name, or null for an empty name, a failed load, or a new name
+    // while the cache is full. Entries are known by the name alone, as requested; the
+    // folder only says where a new name is loaded from.
+    [[nodiscard]] gfx::Texture* acquire(const sys::ContentFolder& folder, const std::string& name, gfx::Format format);
     // A texture the cache does not hold (or null) changes nothing.
     void release(const gfx::BaseTexture* texture);
 

@@ -29,7 +29,8 @@ public:
     std::string missing = "missing.bmp";
 
     TextureLoader loader() {
-        return [this](const std::string& name, gfx::Format format, std::unique_ptr<TextureHolder>& out) -> Status {
+        return [this](const sys::ContentFolder&, const std::string& name, gfx::Format format,
+                      std::unique_ptr<TextureHolder>& out) -> Status {
             ++loads[name];
             formats.push_back(format);
             if (name == missing) return STATUS_FILE_NOT_FOUND;
@@ -67,6 +68,7 @@ protected:
     Renderer renderer{&window};
     gfx::RecordingDevice* device = nullptr;
     FakeLoader loader;
+    sys::ContentFolder folder;
     std::unique_ptr<RenderStateLayer> layer;
 };
 
@@ -311,9 +313,9 @@ TEST_F(RenderStateLayerTest, MeshDrawsSetWhatTheirNameSaysPerSubset) {
 // ---- texture cache ---------------------------------------------------------------------------
 
 TEST_F(RenderStateLayerTest, CacheHitsIgnoreCaseAndCountUpAndDown) {
-    gfx::Texture* first = layer->getCachedTexture("Wood.BMP");
+    gfx::Texture* first = layer->getCachedTexture(folder, "Wood.BMP");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(layer->getCachedTexture("wood.bmp"), first);
+    EXPECT_EQ(layer->getCachedTexture(folder, "wood.bmp"), first);
     EXPECT_EQ(loader.loads["Wood.BMP"], 1);
     EXPECT_EQ(loader.formats.front(), gfx::Format::A8R8G8B8);  // the renderer's preferred format
     const TextureCache& cache = layer->textureCache();
@@ -327,13 +329,13 @@ TEST_F(RenderStateLayerTest, CacheHitsIgnoreCaseAndCountUpAndDown) {
     EXPECT_EQ(cache.count(), 0);
     layer->releaseCachedTexture(first);  // no longer held: nothing happens
     layer->releaseCachedTexture(nullptr);
-    EXPECT_EQ(layer->getCachedTexture(nullptr), nullptr);
+    EXPECT_EQ(layer->getCachedTexture(folder, ""), nullptr);
 }
 
 TEST_F(RenderStateLayerTest, RemovalMovesTheLastEntryIntoItsPlace) {
-    gfx::Texture* a = layer->getCachedTexture("a.bmp");
-    gfx::Texture* b = layer->getCachedTexture("b.bmp");
-    gfx::Texture* c = layer->getCachedTextureEx("c.bmp", gfx::Format::R5G6B5);
+    gfx::Texture* a = layer->getCachedTexture(folder, "a.bmp");
+    gfx::Texture* b = layer->getCachedTexture(folder, "b.bmp");
+    gfx::Texture* c = layer->getCachedTextureEx(folder, "c.bmp", gfx::Format::R5G6B5);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->format(), gfx::Format::R5G6B5);
     layer->releaseCachedTexture(a);
@@ -346,21 +348,21 @@ TEST_F(RenderStateLayerTest, RemovalMovesTheLastEntryIntoItsPlace) {
 }
 
 TEST_F(RenderStateLayerTest, AFailedLoadIsNotCachedAndIsTriedAgain) {
-    EXPECT_EQ(layer->getCachedTexture("missing.bmp"), nullptr);
-    EXPECT_EQ(layer->getCachedTexture("missing.bmp"), nullptr);
+    EXPECT_EQ(layer->getCachedTexture(folder, "missing.bmp"), nullptr);
+    EXPECT_EQ(layer->getCachedTexture(folder, "missing.bmp"), nullptr);
     EXPECT_EQ(loader.loads["missing.bmp"], 2);
     EXPECT_EQ(layer->textureCache().count(), 0);
 }
 
 TEST_F(RenderStateLayerTest, AFullCacheServesItsNamesAndRefusesNewOnes) {
-    gfx::Texture* first = layer->getCachedTexture("t0.bmp");
+    gfx::Texture* first = layer->getCachedTexture(folder, "t0.bmp");
     for (int i = 1; i < TextureCache::kCapacity; ++i) {
-        ASSERT_NE(layer->getCachedTexture(("t" + std::to_string(i) + ".bmp").c_str()), nullptr);
+        ASSERT_NE(layer->getCachedTexture(folder, "t" + std::to_string(i) + ".bmp"), nullptr);
     }
     ASSERT_EQ(layer->textureCache().count(), TextureCache::kCapacity);
-    EXPECT_EQ(layer->getCachedTexture("T0.BMP"), first);
+    EXPECT_EQ(layer->getCachedTexture(folder, "T0.BMP"), first);
     EXPECT_EQ(layer->textureCache().referenceCount(0), 2);
-    EXPECT_EQ(layer->getCachedTexture("new.bmp"), nullptr);
+    EXPECT_EQ(layer->getCachedTexture(folder, "new.bmp"), nullptr);
     EXPECT_EQ(loader.loads.count("new.bmp"), 0u);
 }
 
@@ -374,7 +376,7 @@ TEST(RenderStateLayerFormat, FallsBackToA4R4G4B4WhenTheDeviceRefusesA8R8G8B8) {
     FakeLoader loader;
     loader.device = renderer.device();
     RenderStateLayer layer(renderer, loader.loader());
-    ASSERT_NE(layer.getCachedTexture("x.tga"), nullptr);
+    ASSERT_NE(layer.getCachedTexture(sys::ContentFolder{}, "x.tga"), nullptr);
     EXPECT_EQ(loader.formats.back(), gfx::Format::A4R4G4B4);
 }
 
