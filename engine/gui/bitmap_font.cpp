@@ -1,6 +1,7 @@
 #include "engine/gui/bitmap_font.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/gui/screen_vertex.h"
@@ -82,6 +83,15 @@ bool BitmapFont::bitmapTextExtent(const char* text, Extent* extent) const {
     extent->width = static_cast<int>(widest + 0.5f);
     extent->height = static_cast<int>(y + 0.5f);
     return true;
+}
+
+Status BitmapFont::textExtent(std::string_view text, int& width, int& height) const {
+    const std::string terminated(text);
+    Extent e;
+    if (!bitmapTextExtent(terminated.c_str(), &e)) return E_FAIL;
+    width = e.width;
+    height = e.height;
+    return S_OK;
 }
 
 Status BitmapFont::buildBitmapText(gfx::VertexBuffer& vertices, gfx::IndexBuffer& indices, float x, float y, float z,

@@ -12,12 +12,13 @@
 #include "engine/gui/glyph_scan.h"
 #include "engine/image/device_context.h"
 #include "engine/image/texture.h"
+#include "engine/render/font.h"
 #include "engine/sys/content_path.h"
 #include "platform/gfx/resources.h"
 
 namespace gui {
 
-class BitmapFont {
+class BitmapFont : public render::Font {
 public:
     struct Extent {
         int width = 0;
@@ -37,7 +38,7 @@ public:
                                                                            int lastCode, int cellWidth, int cellHeight);
     // For tests and tools: a font over glyphs found elsewhere, with no texture.
     BitmapFont(const GlyphTable& glyphs, int cellWidth, int cellHeight);
-    virtual ~BitmapFont();
+    ~BitmapFont() override;
     BitmapFont(const BitmapFont&) = delete;
     BitmapFont& operator=(const BitmapFont&) = delete;
 
@@ -52,6 +53,12 @@ public:
     // vertices and 6 indices each). The triangle count is 2 per quad written.
     [[nodiscard]] Status buildBitmapText(gfx::VertexBuffer& vertices, gfx::IndexBuffer& indices, float x, float y,
                                          float z, std::uint32_t colour, std::string_view text, int* triangles) const;
+
+    // A bitmap font only writes into its caller's buffers; it has no drawing of its own.
+    [[nodiscard]] Status drawText(float, float, std::uint32_t, std::string_view, std::uint32_t) override {
+        return E_NOTIMPL;
+    }
+    [[nodiscard]] Status textExtent(std::string_view text, int& width, int& height) const override;
 
     [[nodiscard]] image::Texture* glyphTexture() const { return texture.get(); }
     [[nodiscard]] const Glyph& glyph(unsigned char c) const { return glyphs[c]; }

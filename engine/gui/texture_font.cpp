@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/base/log.h"
 
@@ -143,6 +144,25 @@ Status TextureFont::deleteDeviceObjects() {
 void TextureFont::destroyTextureFont() {
     (void)invalidateDeviceObjects();
     (void)deleteDeviceObjects();
+}
+
+Status TextureFont::textExtent(std::string_view text, int& width, int& height) const {
+    const std::string terminated(text);
+    Extent e;
+    const Status status = textureTextExtent(terminated.c_str(), &e);
+    if (succeeded(status)) {
+        width = e.width;
+        height = e.height;
+    }
+    return status;
+}
+
+std::unique_ptr<render::Font> makeDefaultTextureFont(gfx::Device& device, int heightPt, Status& result) {
+    auto font = std::make_unique<TextureFont>("Verdana", heightPt, 0);
+    result = font->initDeviceObjects(device);
+    if (succeeded(result)) result = font->restoreDeviceObjects();
+    if (failed(result)) return nullptr;
+    return font;
 }
 
 float TextureFont::lineHeight() const {

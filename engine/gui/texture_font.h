@@ -13,6 +13,7 @@
 
 #include "platform/fonts/font_rasterizer.h"
 #include "engine/gui/screen_vertex.h"
+#include "engine/render/font.h"
 #include "platform/gfx/device.h"
 
 namespace gui {
@@ -24,7 +25,7 @@ enum : std::uint32_t { Bold = 1, Italic = 2, Filtered = 4 };
 // Makes the rasteriser for a face; tests pass the box rasteriser.
 using RasterizerFactory = std::function<std::unique_ptr<fonts::FontRasterizer>(const fonts::FaceRequest&, Status*)>;
 
-class TextureFont {
+class TextureFont final : public render::Font {
 public:
     struct CharRect {
         float texLeft = 0;
@@ -47,7 +48,7 @@ public:
 
     // The face name is cut to 79 bytes. An empty factory uses FreeType.
     TextureFont(std::string_view faceName, int heightPt, std::uint32_t flags, RasterizerFactory factory = {});
-    ~TextureFont();
+    ~TextureFont() override;
     TextureFont(const TextureFont&) = delete;
     TextureFont& operator=(const TextureFont&) = delete;
 
@@ -68,6 +69,13 @@ public:
     // per character; characters beyond what the buffers hold are cut.
     [[nodiscard]] Status buildTextureText(gfx::VertexBuffer& vertices, gfx::IndexBuffer& indices, float x, float y,
                                           std::uint32_t colour, std::string_view text, int* triangles) const;
+
+    // The renderer's font interface: drawTextureText and the extent of textureTextExtent.
+    [[nodiscard]] Status drawText(float x, float y, std::uint32_t colour, std::string_view text,
+                                  std::uint32_t flags) override {
+        return drawTextureText(x, y, colour, text, flags);
+    }
+    [[nodiscard]] Status textExtent(std::string_view text, int& width, int& height) const override;
 
     [[nodiscard]] gfx::Texture* texture() const { return fontTexture.get(); }
     [[nodiscard]] int atlasWidth() const { return atlasSize; }
@@ -102,5 +110,9 @@ private:
     float scale = 1.0f;
     std::array<CharRect, kCharCount> rects{};
 };
+
+// The renderer's default font: "Verdana" at the given height with its device objects
+// made; null with the failing status when they cannot be.
+[[nodiscard]] std::unique_ptr<render::Font> makeDefaultTextureFont(gfx::Device& device, int heightPt, Status& result);
 
 }  // namespace gui

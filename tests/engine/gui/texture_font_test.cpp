@@ -155,3 +155,30 @@ TEST(TextureFontTest, RealFaceInksTheAtlasAsWhiteWithAlpha) {
 }
 
 }  // namespace
+
+#include "engine/render/renderer.h"
+#include "platform/window/window.h"
+
+namespace {
+
+TEST(DefaultFontTest, RendererMakesAndDrawsItsDefaultFontFromTheFactory) {
+    window::NullWindow window(640, 480);
+    render::Renderer renderer(&window);
+    renderer.setDefaultFontFactory(gui::makeDefaultTextureFont);
+    ASSERT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>()), S_OK);
+    ASSERT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+    auto* font = dynamic_cast<gui::TextureFont*>(renderer.defaultFontPtr());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->atlasWidth(), 256);  // a 480-pixel side gives height 7
+    int w = 0, h = 0;
+    ASSERT_EQ(renderer.defaultFontPtr()->textExtent("Hello", w, h), S_OK);
+    EXPECT_GT(w, 10);
+    EXPECT_GT(h, 5);
+    auto* device = dynamic_cast<gfx::RecordingDevice*>(renderer.device());
+    ASSERT_NE(device, nullptr);
+    device->clearCalls();
+    renderer.drawDefaultText("Hi", 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(device->callsStartingWith("drawIndexedPrimitive").size(), 1u);
+}
+
+}  // namespace
