@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -116,6 +117,91 @@ TEST_F(GlStageFixture, ClipPlaneCutsInWorldSpace) {
     // The quad is moved up by 1, so world y = 1 is its local y = 0: the screen's middle row.
     EXPECT_EQ(pixel(8, 3) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(pixel(8, 12) & 0xFFFFFFu, 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace gfx
+
+namespace gfx {
+namespace {
+
+class GlDepthTest : public GlStageFixture {
+protected:
+    void drawAt(float z, std::uint32_t colour) {
+        const ScreenVertex quad[4] = {{-0.5f, -0.5f, z, 1, colour, 0, 0}, {15.5f, -0.5f, z, 1, colour, 1, 0},
+                                      {-0.5f, 15.5f, z, 1, colour, 0, 1}, {15.5f, 15.5f, z, 1, colour, 1, 1}};
+        ASSERT_EQ(device->beginScene(), S_OK);
+        ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex)), S_OK);
+        ASSERT_EQ(device->endScene(), S_OK);
+    }
+};
+
+TEST_F(GlDepthTest, ZBiasPullsACoplanarDrawInFront) {
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg2), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::ZFunc, cmp::Less), S_OK);
+    drawAt(0.5f, 0xFFFF0000u);
+    drawAt(0.5f, 0xFF00FF00u);  // same depth, not less: hidden
+    expectRgb(pixel(8, 8), 0xFF0000);
+    ASSERT_EQ(device->setRenderState(RenderState::ZBias, 1), S_OK);
+    drawAt(0.5f, 0xFF00FF00u);
+    expectRgb(pixel(8, 8), 0x00FF00);
+}
+
+TEST_F(GlDepthTest, ViewportDepthRangeScalesDepth) {
+    struct V {
+        float x, y, z;
+        std::uint32_t c;
+    };
+    auto quad = [](float z, std::uint32_t c) {
+        return std::array<V, 4>{V{-1, 1, z, c}, V{1, 1, z, c}, V{-1, -1, z, c}, V{1, -1, z, c}};
+    };
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg2), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::CullMode, cull::None), S_OK);
+    ASSERT_EQ(device->setTransform(TransformState::Projection, d3dx::matrixOrthoLH(2, 2, 0, 1)), S_OK);
+    ASSERT_EQ(device->setVertexShader(fvf::Xyz | fvf::Diffuse), S_OK);
+    // Far away in the range 0.5..1, then near in the range 0..0.5: the second wins
+    // although its z is larger.
+    ASSERT_EQ(device->setViewport({0, 0, 16, 16, 0.5f, 1.0f}), S_OK);
+    const auto far = quad(0.2f, 0xFFFF0000u);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, far.data(), sizeof(V)), S_OK);
+    ASSERT_EQ(device->setViewport({0, 0, 16, 16, 0.0f, 0.5f}), S_OK);
+    const auto near = quad(0.8f, 0xFF00FF00u);
+    ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, near.data(), sizeof(V)), S_OK);
+    ASSERT_EQ(device->endScene(), S_OK);
+    expectRgb(pixel(8, 8), 0x00FF00);
+}
+
+TEST_F(GlStageFixture, TextureTransformMovesCoordinatesAndUnlitVerticesWithoutColourAreWhite) {
+    std::unique_ptr<Texture> twoTexels;
+    ASSERT_EQ(device->createTexture(2, 1, 1, 0, Format::X8R8G8B8, Pool::Managed, twoTexels), S_OK);
+    LockedRect locked;
+    ASSERT_EQ(twoTexels->lockRect(0, locked), S_OK);
+    const std::uint32_t texels[2] = {0xFFFF0000u, 0xFF00FF00u};
+    std::memcpy(locked.bits, texels, sizeof texels);
+    ASSERT_EQ(twoTexels->unlockRect(0), S_OK);
+    struct V {
+        float x, y, z, rhw;
+        float u, v;
+    };
+    // One texel per half of the screen; the transform moves u by half the texture, so
+    // the halves swap. The vertices carry no colour: unlit, that is white.
+    const V quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0}, {15.5f, -0.5f, 0.5f, 1, 1, 0},
+                       {-0.5f, 15.5f, 0.5f, 1, 0, 1}, {15.5f, 15.5f, 0.5f, 1, 1, 1}};
+    ASSERT_EQ(device->setTexture(0, twoTexels.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MinFilter, filter::Point), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MagFilter, filter::Point), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorArg2, ta::Diffuse), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TextureTransformFlags, ttff::Count2), S_OK);
+    d3dx::Matrix shift = d3dx::matrixIdentity();
+    shift.m[2][0] = 0.5f;  // 2-D coordinates are (u, v, 1, 0): the third row translates
+    ASSERT_EQ(device->setTransform(textureTransform(0), shift), S_OK);
+    ASSERT_EQ(device->setVertexShader(fvf::XyzRhw | fvf::Tex1), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(V)), S_OK);
+    ASSERT_EQ(device->endScene(), S_OK);
+    expectRgb(pixel(3, 8), 0x00FF00);
+    expectRgb(pixel(12, 8), 0xFF0000);
 }
 
 }  // namespace
