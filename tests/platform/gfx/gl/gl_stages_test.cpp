@@ -206,3 +206,80 @@ TEST_F(GlStageFixture, TextureTransformMovesCoordinatesAndUnlitVerticesWithoutCo
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+// Two texels side by side, red then green, sampled by point.
+std::unique_ptr<Texture> redGreen(Device& device) {
+    std::unique_ptr<Texture> t;
+    EXPECT_EQ(device.createTexture(2, 1, 1, 0, Format::X8R8G8B8, Pool::Managed, t), S_OK);
+    LockedRect locked;
+    EXPECT_EQ(t->lockRect(0, locked), S_OK);
+    const std::uint32_t texels[2] = {0xFFFF0000u, 0xFF00FF00u};
+    std::memcpy(locked.bits, texels, sizeof texels);
+    EXPECT_EQ(t->unlockRect(0), S_OK);
+    return t;
+}
+
+TEST_F(GlStageFixture, BumpOffsetsMoveTheNextStagesLookup) {
+    std::unique_ptr<Texture> offsets;
+    ASSERT_EQ(device->createTexture(1, 1, 1, 0, Format::V8U8, Pool::Managed, offsets), S_OK);
+    LockedRect locked;
+    ASSERT_EQ(offsets->lockRect(0, locked), S_OK);
+    const std::uint16_t duDv = 0x007F;  // u +1, v 0
+    std::memcpy(locked.bits, &duDv, 2);
+    ASSERT_EQ(offsets->unlockRect(0), S_OK);
+    auto colours = redGreen(*device);
+    ASSERT_EQ(device->setTexture(0, offsets.get()), S_OK);
+    ASSERT_EQ(device->setTexture(1, colours.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::BumpEnvMap), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::BumpEnvMat00, floatBits(0.5f)), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::BumpEnvMat11, floatBits(0.5f)), S_OK);
+    ASSERT_EQ(device->setTextureStageState(1, StageState::ColorOp, top::SelectArg1), S_OK);
+    ASSERT_EQ(device->setTextureStageState(1, StageState::TexCoordIndex, 0), S_OK);
+    for (std::uint32_t stage : {0u, 1u}) {
+        ASSERT_EQ(device->setTextureStageState(stage, StageState::MinFilter, filter::Point), S_OK);
+        ASSERT_EQ(device->setTextureStageState(stage, StageState::MagFilter, filter::Point), S_OK);
+    }
+    drawQuad(kDiffuse);
+    // Half a texture to the right: the halves swap.
+    expectRgb(pixel(3, 8), 0x00FF00);
+    expectRgb(pixel(12, 8), 0xFF0000);
+}
+
+TEST_F(GlStageFixture, CubeMapsAreLookedUpByGeneratedCameraSpaceNormals) {
+    std::unique_ptr<CubeTexture> cube;
+    ASSERT_EQ(device->createCubeTexture(1, 1, 0, Format::X8R8G8B8, Pool::Managed, cube), S_OK);
+    const std::uint32_t faceColours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    for (int face = 0; face < 6; ++face) {
+        LockedRect locked;
+        ASSERT_EQ(cube->lockRect(static_cast<CubeFace>(face), 0, locked), S_OK);
+        std::memcpy(locked.bits, &faceColours[face], 4);
+        ASSERT_EQ(cube->unlockRect(static_cast<CubeFace>(face), 0), S_OK);
+    }
+    struct V {
+        float x, y, z, nx, ny, nz;
+    };
+    auto drawWithNormal = [&](float nx, float ny, float nz) {
+        const V quad[4] = {{-1, 1, 2, nx, ny, nz}, {1, 1, 2, nx, ny, nz}, {-1, -1, 2, nx, ny, nz}, {1, -1, 2, nx, ny, nz}};
+        ASSERT_EQ(device->beginScene(), S_OK);
+        ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(V)), S_OK);
+        ASSERT_EQ(device->endScene(), S_OK);
+    };
+    ASSERT_EQ(device->setTransform(TransformState::Projection, d3dx::matrixPerspectiveFovLH(1.5f, 1.0f, 1.0f, 50.0f)), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::CullMode, cull::None), S_OK);
+    ASSERT_EQ(device->setTexture(0, cube.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg1), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TexCoordIndex, tci::CameraSpaceNormal), S_OK);
+    ASSERT_EQ(device->setVertexShader(fvf::Xyz | fvf::Normal), S_OK);
+    drawWithNormal(1, 0, 0);
+    expectRgb(pixel(8, 8), 0xFF0000);  // +X
+    drawWithNormal(0, -1, 0);
+    expectRgb(pixel(8, 8), 0xFFFF00);  // -Y
+    drawWithNormal(0, 0, -1);
+    expectRgb(pixel(8, 8), 0xFF00FF);  // -Z
+}
+
+}  // namespace
+}  // namespace gfx
