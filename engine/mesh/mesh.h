@@ -1,7 +1,7 @@
 #pragma once
 // A triangle mesh on the device: the CPU mesh container with its bounding box, centre
 // and radius, one material per subset and one texture per material taken from the
-// texture cache. Read from ".x" or ".qxx" files, built from arrays by the code that
+// texture cache; the render-state layer draws it subset by subset. Read from ".x" or ".qxx" files, built from arrays by the code that
 // makes sky boxes, clouds, water and terrain pieces, and written back as either format.
 // Every mesh has 32-byte vertices (position, normal, one texture coordinate) and 16-bit
 // indices. A mesh must be deleted before the device and the texture cache it was made
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/drawable_mesh.h"
 #include "engine/sys/content_path.h"
 #include "platform/base/status.h"
 #include "platform/d3dx/mesh.h"
@@ -31,13 +32,11 @@ public:
     virtual void releaseCachedTexture(gfx::Texture* texture) = 0;
 };
 
-class Mesh {
+class Mesh final : public render::DrawableMesh {
 public:
     // Takes the container over and computes the bounds; no materials yet.
     Mesh(gfx::Device& device, TextureSource& textures, std::unique_ptr<d3dx::Mesh> d3dxMesh);
-    ~Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
+    ~Mesh() override;
 
     // Copies the materials, each with its ambient colour set to its diffuse colour and
     // its emissive colour to zero, and takes each named texture from the source (names
@@ -53,18 +52,21 @@ public:
 
     [[nodiscard]] d3dx::Mesh& meshInterface() { return *d3dxMesh; }
     [[nodiscard]] const d3dx::Mesh& meshInterface() const { return *d3dxMesh; }
-    [[nodiscard]] int materialCount() const { return static_cast<int>(materials.size()); }
+    [[nodiscard]] int materialCount() const override { return static_cast<int>(materials.size()); }
     [[nodiscard]] std::span<const d3dx::MeshMaterial> meshMaterials() const { return materials; }
     // Material i as the device takes it.
-    [[nodiscard]] const gfx::Material& deviceMaterial(int i) const { return deviceMaterials.at(static_cast<std::size_t>(i)); }
+    [[nodiscard]] const gfx::Material& material(int subset) const override {
+        return deviceMaterials.at(static_cast<std::size_t>(subset));
+    }
     [[nodiscard]] std::span<gfx::Texture* const> meshTextures() const { return textures; }
+    [[nodiscard]] gfx::BaseTexture* texture(int subset) const override { return textures.at(static_cast<std::size_t>(subset)); }
 
     // The index buffer as it is now, three indices per face.
     [[nodiscard]] std::vector<std::uint16_t> copyIndices() const;
 
     // Draws the faces whose attribute is `subset`, in index-buffer order, uploading the
     // buffers first when they changed since the last draw.
-    [[nodiscard]] Status drawSubset(int subset);
+    [[nodiscard]] Status drawSubset(int subset) override;
 
     // ".qxx" by the extension rule, text ".x" otherwise, to a name inside `folder`
     // (written to a temporary file there and renamed over the old one). More than 256

@@ -117,7 +117,7 @@ TEST_F(MeshTest, QxxLoadSetsBoundsMaterialsAndAttributes) {
     // The file's ambient and emissive colours give way to the diffuse colour and zero.
     EXPECT_EQ(mesh->meshMaterials()[0].ambient, (d3dx::Color{1, 0, 0, 1}));
     EXPECT_EQ(mesh->meshMaterials()[0].emissive, (d3dx::Color{0, 0, 0, 0}));
-    EXPECT_EQ(mesh->deviceMaterial(1).ambient, (d3dx::Color{0, 0, 1, 0.5f}));
+    EXPECT_EQ(mesh->material(1).ambient, (d3dx::Color{0, 0, 1, 0.5f}));
     EXPECT_NE(mesh->meshTextures()[0], nullptr);
     // The second material's "NULL" is asked for like any name and finds no file.
     EXPECT_EQ(textures.requests, (std::vector<std::string>{"skin.tga", "NULL"}));
@@ -257,8 +257,8 @@ TEST_F(MeshTest, QxxSaveAndLoadGiveTheSameMesh) {
         EXPECT_EQ(again->meshInterface().vertices()[i].texCoord, mesh->meshInterface().vertices()[i].texCoord);
     }
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(again->deviceMaterial(i).diffuse, mesh->deviceMaterial(i).diffuse);
-        EXPECT_EQ(again->deviceMaterial(i).power, mesh->deviceMaterial(i).power);
+        EXPECT_EQ(again->material(i).diffuse, mesh->material(i).diffuse);
+        EXPECT_EQ(again->material(i).power, mesh->material(i).power);
         EXPECT_EQ(again->meshTextures()[i], mesh->meshTextures()[i]);
     }
 }
