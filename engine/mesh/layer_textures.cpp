@@ -4,7 +4,7 @@
 
 namespace mesh {
 
-LayerTextures::LayerTextures(render::RenderStateLayer& layer, std::filesystem::path root)
+LayerTextures::LayerTextures(render::RenderStateLayer& layer, sys::ContentFolder root)
     : layer(layer), root(std::move(root)) {}
 
 gfx::Texture* LayerTextures::getCachedTexture(const sys::ContentFolder& folder, const std::string& name) {
@@ -14,13 +14,13 @@ gfx::Texture* LayerTextures::getCachedTexture(const sys::ContentFolder& folder, 
         qxlog::write(qxlog::Level::Warning, "mesh", "texture %s: %s", name.c_str(), sys::nameErrorText(error));
         return nullptr;
     }
-    const std::filesystem::path folderFromRoot = folder.path().lexically_normal().lexically_relative(root.lexically_normal());
+    const std::filesystem::path folderFromRoot = folder.path().lexically_normal().lexically_relative(root.path().lexically_normal());
     if (folderFromRoot.empty() || *folderFromRoot.begin() == "..") {
         qxlog::write(qxlog::Level::Warning, "mesh", "texture %s: mesh folder outside the content folder", name.c_str());
         return nullptr;
     }
     const std::string key = folderFromRoot == "." ? relativeName : folderFromRoot.generic_string() + "/" + relativeName;
-    return layer.getCachedTexture(key.c_str());
+    return layer.getCachedTexture(root, key);
 }
 
 }  // namespace mesh

@@ -1,9 +1,9 @@
 #pragma once
 // The render-state layer's texture cache as the texture source of meshes. The cache
-// keys its textures by name alone and its loader reads from one root folder, so a
-// mesh's texture is asked for by its path from that root: meshes of one folder whose
-// names differ only in case share one texture. Lives as long as the layer; every mesh
-// made with it is deleted first. Main thread only.
+// keys its textures by name alone, so a mesh's texture is asked for by its path from
+// the content root: two aircraft that both name "skin.bmp" get their own textures,
+// while names of one folder that differ only in case share one. Lives as long as the
+// layer; every mesh made with it is deleted first. Main thread only.
 
 #include <filesystem>
 
@@ -14,8 +14,8 @@ namespace mesh {
 
 class LayerTextures final : public TextureSource {
 public:
-    // `root` is the folder the layer's texture loader reads names from.
-    LayerTextures(render::RenderStateLayer& layer, std::filesystem::path root);
+    // Every mesh folder lies inside `root`.
+    LayerTextures(render::RenderStateLayer& layer, sys::ContentFolder root);
 
     // Null for a name that leaves its folder or a folder outside the root.
     [[nodiscard]] gfx::Texture* getCachedTexture(const sys::ContentFolder& folder, const std::string& name) override;
@@ -23,7 +23,7 @@ public:
 
 private:
     render::RenderStateLayer& layer;
-    std::filesystem::path root;
+    sys::ContentFolder root;
 };
 
 }  // namespace mesh

@@ -23,8 +23,10 @@ struct CountingLoader {
     std::map<std::string, int> loads;
 
     render::TextureLoader loader() {
-        return [this](const std::string& name, gfx::Format format, std::unique_ptr<render::TextureHolder>& out) {
+        return [this](const sys::ContentFolder& folder, const std::string& name, gfx::Format format,
+                      std::unique_ptr<render::TextureHolder>& out) {
             ++loads[name];
+            if (!folder.exists(name)) return STATUS_FILE_NOT_FOUND;
             auto holder = std::make_unique<Holder>();
             const Status s = device->createTexture(2, 2, 1, 0, format, gfx::Pool::Managed, holder->texture);
             if (!failed(s)) out = std::move(holder);
@@ -41,7 +43,7 @@ protected:
         device = static_cast<gfx::RecordingDevice*>(renderer.device());
         loader.device = device;
         layer = std::make_unique<render::RenderStateLayer>(renderer, loader.loader());
-        textures = std::make_unique<LayerTextures>(*layer, temp.path());
+        textures = std::make_unique<LayerTextures>(*layer, sys::ContentFolder(temp.path()));
     }
     void TearDown() override {
         textures.reset();
@@ -73,6 +75,8 @@ TEST_F(LayerTexturesTest, NamesDifferingInCaseShareOneCachedTexture) {
     std::vector<std::uint8_t> bytes;
     ASSERT_EQ(encodeQxx(threeMaterials(), bytes), S_OK);
     temp.write("models/Camel/body.qxx", std::string(bytes.begin(), bytes.end()));
+    temp.write("models/Camel/Skin.tga", "texture");
+    temp.write("models/Camel/parts/Wheel.tga", "texture");
     const sys::ContentFolder folder(temp.path() / "models/Camel");
     std::unique_ptr<Mesh> mesh;
     ASSERT_EQ(loadMesh(mesh, *device, *textures, folder, "body.qxx"), S_OK);
@@ -98,6 +102,19 @@ TEST_F(LayerTexturesTest, NamesDifferingInCaseShareOneCachedTexture) {
     EXPECT_EQ(cache.count(), 0);
 }
 
+TEST_F(LayerTexturesTest, SameNameInTwoFoldersGivesTwoTextures) {
+    temp.write("models/Camel/skin.bmp", "camel");
+    temp.write("models/Cessna/skin.bmp", "cessna");
+    gfx::Texture* camel = textures->getCachedTexture(sys::ContentFolder(temp.path() / "models/Camel"), "skin.bmp");
+    gfx::Texture* cessna = textures->getCachedTexture(sys::ContentFolder(temp.path() / "models/Cessna"), "skin.bmp");
+    ASSERT_NE(camel, nullptr);
+    ASSERT_NE(cessna, nullptr);
+    EXPECT_NE(camel, cessna);
+    textures->releaseCachedTexture(camel);
+    textures->releaseCachedTexture(cessna);
+    EXPECT_EQ(layer->textureCache().count(), 0);
+}
+
 TEST_F(LayerTexturesTest, RefusesNamesOutsideTheContentFolder) {
     const sys::ContentFolder inside(temp.path());
     EXPECT_EQ(textures->getCachedTexture(inside, "../secret.tga"), nullptr);
@@ -105,6 +122,7 @@ TEST_F(LayerTexturesTest, RefusesNamesOutsideTheContentFolder) {
     const sys::ContentFolder outside(temp.path().parent_path());
     EXPECT_EQ(textures->getCachedTexture(outside, "a.tga"), nullptr);
     EXPECT_TRUE(loader.loads.empty());
+    temp.write("a.tga", "texture");
     gfx::Texture* top = textures->getCachedTexture(inside, "a.tga");
     EXPECT_NE(top, nullptr);
     EXPECT_EQ(loader.loads, (std::map<std::string, int>{{"a.tga", 1}}));
