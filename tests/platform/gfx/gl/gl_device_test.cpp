@@ -129,6 +129,9 @@ TEST_F(GlDrawTest, ScreenCounterClockwiseTrianglesAreCulledByDefault) {
 struct LitCase {
     const char* name;
     float angleDeg;
+    std::uint32_t ambientState;
+    d3dx::Color emissive;
+    std::uint32_t expected;  // RGB
 };
 
 class GlLightingTest : public GlDrawTest, public ::testing::WithParamInterface<LitCase> {};
@@ -144,7 +147,10 @@ TEST_P(GlLightingTest, DirectionalLightShadesByNormalDotLight) {
     ASSERT_EQ(device->setTransform(TransformState::Projection, d3dx::matrixPerspectiveFovLH(0.7853982f, 1.0f, 0.25f, 100.0f)), S_OK);
     Material m;
     m.diffuse = {1, 1, 1, 1};
+    m.ambient = {1, 1, 1, 1};
+    m.emissive = GetParam().emissive;
     ASSERT_EQ(device->setMaterial(m), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::Ambient, GetParam().ambientState), S_OK);
     Light light;
     light.type = LightType::Directional;
     light.diffuse = {1, 1, 1, 1};
@@ -156,17 +162,19 @@ TEST_P(GlLightingTest, DirectionalLightShadesByNormalDotLight) {
     ASSERT_EQ(device->beginScene(), S_OK);
     ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(LitVertex)), S_OK);
     ASSERT_EQ(device->endScene(), S_OK);
-    const int expected = static_cast<int>(std::lround(255.0 * std::cos(a)));
     const std::uint32_t centre = pixel(16, 16);
-    EXPECT_NEAR(channel(centre, 16), expected, 2);
-    EXPECT_NEAR(channel(centre, 8), expected, 2);
-    EXPECT_NEAR(channel(centre, 0), expected, 2);
+    EXPECT_NEAR(channel(centre, 16), channel(GetParam().expected, 16), 2);
+    EXPECT_NEAR(channel(centre, 8), channel(GetParam().expected, 8), 2);
+    EXPECT_NEAR(channel(centre, 0), channel(GetParam().expected, 0), 2);
     EXPECT_EQ(pixel(0, 0), 0xFF000000u);  // outside the quad
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, GlLightingTest,
-                         ::testing::Values(LitCase{"facing", 0.0f}, LitCase{"sixty_degrees", 60.0f},
-                                           LitCase{"edge_on", 90.0f}),
+                         ::testing::Values(LitCase{"facing", 0.0f, 0, {}, 0xFFFFFF},
+                                           LitCase{"sixty_degrees", 60.0f, 0, {}, 0x808080},
+                                           LitCase{"edge_on", 90.0f, 0, {}, 0x000000},
+                                           // emissive + ambient state x material ambient + N.L
+                                           LitCase{"ambient_and_emissive", 60.0f, 0xFF333333u, {0.1f, 0, 0, 0}, 0xCCB3B3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlDrawTest, AlphaTestAtEightDropsSevenAndKeepsEight) {

@@ -283,3 +283,39 @@ TEST_F(GlStageFixture, CubeMapsAreLookedUpByGeneratedCameraSpaceNormals) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+TEST_F(GlStageFixture, ProjectedCoordinatesAreDividedByTheirLastComponent) {
+    auto colours = redGreen(*device);
+    struct V {
+        float x, y, z;
+    };
+    const V quad[4] = {{-1, 1, 2}, {1, 1, 2}, {-1, -1, 2}, {1, -1, 2}};
+    // (x, y, z, 1) in camera space to (x/2z + 1/2, -y/2z + 1/2) after the divide by z.
+    d3dx::Matrix project{};
+    project.m[0][0] = 0.5f;
+    project.m[1][1] = -0.5f;
+    project.m[2][0] = 0.5f;
+    project.m[2][1] = 0.5f;
+    project.m[2][2] = 1.0f;
+    ASSERT_EQ(device->setTransform(TransformState::Projection, d3dx::matrixPerspectiveFovLH(1.5f, 1.0f, 1.0f, 50.0f)), S_OK);
+    ASSERT_EQ(device->setTransform(textureTransform(0), project), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::CullMode, cull::None), S_OK);
+    ASSERT_EQ(device->setTexture(0, colours.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg1), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MinFilter, filter::Point), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MagFilter, filter::Point), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TexCoordIndex, tci::CameraSpacePosition), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TextureTransformFlags, ttff::Count3 | ttff::Projected), S_OK);
+    ASSERT_EQ(device->setVertexShader(fvf::Xyz), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(V)), S_OK);
+    ASSERT_EQ(device->endScene(), S_OK);
+    expectRgb(pixel(5, 8), 0xFF0000);
+    expectRgb(pixel(11, 8), 0x00FF00);
+}
+
+}  // namespace
+}  // namespace gfx
