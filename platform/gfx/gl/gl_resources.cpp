@@ -246,51 +246,20 @@ void GlSurface::written() {
 
 // ---- buffers -----------------------------------------------------------------------------
 
-GlVertexBuffer::GlVertexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, std::uint32_t fvfFormat)
-    : MemoryVertexBuffer(tracker, length, fvfFormat), gl(api) {
+GlBufferObject::GlBufferObject(const Api& api, const std::vector<std::uint8_t>& bytes) : gl(api) {
     gl.GenBuffers(1, &buffer);
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(length), bytes().data(), GL_DYNAMIC_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
 }
 
-GlVertexBuffer::~GlVertexBuffer() {
-    if (tracker() != nullptr) gl.DeleteBuffers(1, &buffer);
+void GlBufferObject::upload(std::uint32_t offset, std::uint32_t size, const std::vector<std::uint8_t>& bytes) const {
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl.BufferSubData(GL_ARRAY_BUFFER, offset, size, bytes.data() + offset);
 }
 
-void GlVertexBuffer::detach() {
-    gl.DeleteBuffers(1, &buffer);
+void GlBufferObject::release() {
+    if (buffer != 0) gl.DeleteBuffers(1, &buffer);
     buffer = 0;
-    MemoryVertexBuffer::detach();
-}
-
-void GlVertexBuffer::written(std::uint32_t offset, std::uint32_t size, std::uint32_t) {
-    if (tracker() == nullptr) return;
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.BufferSubData(GL_ARRAY_BUFFER, offset, size, bytes().data() + offset);
-}
-
-GlIndexBuffer::GlIndexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, IndexFormat format)
-    : MemoryIndexBuffer(tracker, length, format), gl(api) {
-    gl.GenBuffers(1, &buffer);
-    // Uploaded through the array target so that no vertex array's index binding changes.
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(length), bytes().data(), GL_DYNAMIC_DRAW);
-}
-
-GlIndexBuffer::~GlIndexBuffer() {
-    if (tracker() != nullptr) gl.DeleteBuffers(1, &buffer);
-}
-
-void GlIndexBuffer::detach() {
-    gl.DeleteBuffers(1, &buffer);
-    buffer = 0;
-    MemoryIndexBuffer::detach();
-}
-
-void GlIndexBuffer::written(std::uint32_t offset, std::uint32_t size, std::uint32_t) {
-    if (tracker() == nullptr) return;
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.BufferSubData(GL_ARRAY_BUFFER, offset, size, bytes().data() + offset);
 }
 
 }  // namespace gfx::gl

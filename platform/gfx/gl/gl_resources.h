@@ -5,6 +5,7 @@
 // the device goes first (while its context is still current).
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gfx/gl/gl_api.h"
 #include "platform/gfx/memory_resources.h"
@@ -85,34 +86,62 @@ private:
     GLuint name = 0;  // a texture for colour, a renderbuffer for depth
 };
 
-class GlVertexBuffer final : public MemoryVertexBuffer {
+// One GL buffer object holding a copy of a CPU byte store. Uploaded through the array
+// target, so that no vertex array's index binding changes.
+class GlBufferObject {
 public:
-    GlVertexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, std::uint32_t fvfFormat);
-    ~GlVertexBuffer() override;
-    void detach() override;
+    GlBufferObject(const Api& api, const std::vector<std::uint8_t>& bytes);
+    void upload(std::uint32_t offset, std::uint32_t size, const std::vector<std::uint8_t>& bytes) const;
+    void release();
     [[nodiscard]] GLuint name() const { return buffer; }
-
-protected:
-    void written(std::uint32_t offset, std::uint32_t size, std::uint32_t flags) override;
 
 private:
     const Api& gl;
     GLuint buffer = 0;
 };
 
-class GlIndexBuffer final : public MemoryIndexBuffer {
+class GlVertexBuffer final : public MemoryVertexBuffer {
 public:
-    GlIndexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, IndexFormat format);
-    ~GlIndexBuffer() override;
-    void detach() override;
-    [[nodiscard]] GLuint name() const { return buffer; }
+    GlVertexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, std::uint32_t fvfFormat)
+        : MemoryVertexBuffer(tracker, length, fvfFormat), object(api, bytes()) {}
+    ~GlVertexBuffer() override {
+        if (tracker() != nullptr) object.release();
+    }
+    void detach() override {
+        object.release();
+        MemoryVertexBuffer::detach();
+    }
+    [[nodiscard]] GLuint name() const { return object.name(); }
 
 protected:
-    void written(std::uint32_t offset, std::uint32_t size, std::uint32_t flags) override;
+    void written(std::uint32_t offset, std::uint32_t size, std::uint32_t) override {
+        if (tracker() != nullptr) object.upload(offset, size, bytes());
+    }
 
 private:
-    const Api& gl;
-    GLuint buffer = 0;
+    GlBufferObject object;
+};
+
+class GlIndexBuffer final : public MemoryIndexBuffer {
+public:
+    GlIndexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, IndexFormat format)
+        : MemoryIndexBuffer(tracker, length, format), object(api, bytes()) {}
+    ~GlIndexBuffer() override {
+        if (tracker() != nullptr) object.release();
+    }
+    void detach() override {
+        object.release();
+        MemoryIndexBuffer::detach();
+    }
+    [[nodiscard]] GLuint name() const { return object.name(); }
+
+protected:
+    void written(std::uint32_t offset, std::uint32_t size, std::uint32_t) override {
+        if (tracker() != nullptr) object.upload(offset, size, bytes());
+    }
+
+private:
+    GlBufferObject object;
 };
 
 }  // namespace gfx::gl

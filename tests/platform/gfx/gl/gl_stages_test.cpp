@@ -319,3 +319,53 @@ TEST_F(GlStageFixture, ProjectedCoordinatesAreDividedByTheirLastComponent) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+TEST_F(GlStageFixture, BufferDrawsUseTheBaseVertexAndPartlyRewrittenVertices) {
+    struct V {
+        float x, y, z, rhw;
+        std::uint32_t c;
+    };
+    auto quad = [](float x0, float x1, std::uint32_t c) {
+        return std::array<V, 4>{V{x0 - 0.5f, -0.5f, 0.5f, 1, c}, V{x1 - 0.5f, -0.5f, 0.5f, 1, c},
+                                V{x0 - 0.5f, 15.5f, 0.5f, 1, c}, V{x1 - 0.5f, 15.5f, 0.5f, 1, c}};
+    };
+    std::unique_ptr<VertexBuffer> vb;
+    std::unique_ptr<IndexBuffer> ib;
+    const std::uint32_t fvfBits = fvf::XyzRhw | fvf::Diffuse;
+    ASSERT_EQ(device->createVertexBuffer(8 * sizeof(V), usage::WriteOnly, fvfBits, Pool::Managed, vb), S_OK);
+    ASSERT_EQ(device->createIndexBuffer(6 * 2, usage::WriteOnly, IndexFormat::Index16, Pool::Managed, ib), S_OK);
+    void* p = nullptr;
+    ASSERT_EQ(vb->lock(0, 0, &p), S_OK);
+    const auto left = quad(0, 8, 0xFFFF0000u);
+    const auto right = quad(8, 16, 0xFF00FF00u);
+    std::memcpy(p, left.data(), sizeof left);
+    std::memcpy(static_cast<std::uint8_t*>(p) + sizeof left, right.data(), sizeof right);
+    ASSERT_EQ(vb->unlock(), S_OK);
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(ib->lock(0, 0, &p), S_OK);
+    std::memcpy(p, indices, sizeof indices);
+    ASSERT_EQ(ib->unlock(), S_OK);
+    // Only the second quad's colour changes: the upload covers the locked range alone.
+    ASSERT_EQ(vb->lock(sizeof left, sizeof right, &p), S_OK);
+    const auto white = quad(8, 16, 0xFFFFFFFFu);
+    std::memcpy(p, white.data(), sizeof white);
+    ASSERT_EQ(vb->unlock(), S_OK);
+
+    ASSERT_EQ(device->setVertexShader(fvfBits), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg2), S_OK);
+    ASSERT_EQ(device->setStreamSource(0, vb.get(), sizeof(V)), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    ASSERT_EQ(device->setIndices(ib.get(), 0), S_OK);
+    ASSERT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), S_OK);
+    ASSERT_EQ(device->setIndices(ib.get(), 4), S_OK);
+    ASSERT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), S_OK);
+    ASSERT_EQ(device->endScene(), S_OK);
+    expectRgb(pixel(3, 8), 0xFF0000);
+    expectRgb(pixel(12, 8), 0xFFFFFF);
+}
+
+}  // namespace
+}  // namespace gfx
