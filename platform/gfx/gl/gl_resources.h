@@ -100,48 +100,31 @@ private:
     GLuint buffer = 0;
 };
 
-class GlVertexBuffer final : public MemoryVertexBuffer {
+// A vertex or index buffer whose unlocked ranges go up to its GL buffer object.
+template <typename Memory, typename Layout>
+class GlBuffer final : public Memory {
 public:
-    GlVertexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, std::uint32_t fvfFormat)
-        : MemoryVertexBuffer(tracker, length, fvfFormat), object(api, bytes()) {}
-    ~GlVertexBuffer() override {
-        if (tracker() != nullptr) object.release();
+    GlBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, Layout layout)
+        : Memory(tracker, length, layout), object(api, this->bytes()) {}
+    ~GlBuffer() override {
+        if (this->tracker() != nullptr) object.release();
     }
     void detach() override {
         object.release();
-        MemoryVertexBuffer::detach();
+        Memory::detach();
     }
     [[nodiscard]] GLuint name() const { return object.name(); }
 
 protected:
     void written(std::uint32_t offset, std::uint32_t size, std::uint32_t) override {
-        if (tracker() != nullptr) object.upload(offset, size, bytes());
+        if (this->tracker() != nullptr) object.upload(offset, size, this->bytes());
     }
 
 private:
     GlBufferObject object;
 };
 
-class GlIndexBuffer final : public MemoryIndexBuffer {
-public:
-    GlIndexBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, IndexFormat format)
-        : MemoryIndexBuffer(tracker, length, format), object(api, bytes()) {}
-    ~GlIndexBuffer() override {
-        if (tracker() != nullptr) object.release();
-    }
-    void detach() override {
-        object.release();
-        MemoryIndexBuffer::detach();
-    }
-    [[nodiscard]] GLuint name() const { return object.name(); }
-
-protected:
-    void written(std::uint32_t offset, std::uint32_t size, std::uint32_t) override {
-        if (tracker() != nullptr) object.upload(offset, size, bytes());
-    }
-
-private:
-    GlBufferObject object;
-};
+using GlVertexBuffer = GlBuffer<MemoryVertexBuffer, std::uint32_t>;
+using GlIndexBuffer = GlBuffer<MemoryIndexBuffer, IndexFormat>;
 
 }  // namespace gfx::gl
