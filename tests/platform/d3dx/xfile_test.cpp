@@ -151,6 +151,40 @@ TEST(XFileReader, SplitsVerticesUsedWithSeveralNormals) {
     EXPECT_EQ(file.materials[0].diffuse, (Color{1, 1, 1, 1}));
 }
 
+// Two meshes in sibling frames: the first has no material list, the second two materials.
+const std::string kTwoMeshes = R"(xof 0303txt 0032
+Frame A {
+ Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; }
+}
+Frame B {
+ FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1;; }
+ Mesh {
+  4; 0;0;0;, 0;1;0;, 1;1;0;, 1;0;0;;
+  2; 3;0,1,2;, 3;0,2,3;;
+  MeshMaterialList { 2; 2; 1,0;;
+   Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; }
+   Material { 0;0;1;1;; 0; 0;0;0;; 0;0;0;; }
+  }
+ }
+}
+)";
+
+TEST(XFileReader, MergedMeshesKeepTheirOwnVerticesAndMaterials) {
+    const XMeshFile file = load(kTwoMeshes);
+    ASSERT_NE(file.mesh, nullptr);
+    EXPECT_EQ(file.mesh->vertexCount(), 7u);
+    const auto indices = file.mesh->indices();
+    EXPECT_EQ(std::vector<std::uint16_t>(indices.begin(), indices.end()),
+              (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 3, 5, 6}));
+    EXPECT_EQ(file.mesh->vertices()[3].position, (Vector3{0, 0, 5}));
+    const auto attributes = file.mesh->attributes();
+    EXPECT_EQ(std::vector<std::uint32_t>(attributes.begin(), attributes.end()), (std::vector<std::uint32_t>{0, 2, 1}));
+    ASSERT_EQ(file.materials.size(), 3u);
+    EXPECT_EQ(file.materials[0].diffuse, (Color{1, 1, 1, 1}));
+    EXPECT_EQ(file.materials[1].diffuse, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(file.materials[2].diffuse, (Color{0, 0, 1, 1}));
+}
+
 TEST(XFileWriter, RoundTripKeepsVerticesIndicesAndMaterials) {
     const XMeshFile original = load(kSplit);
     std::vector<MeshMaterial> materials = {original.materials[0], original.materials[0]};
