@@ -205,8 +205,10 @@ int Renderer::findDisplayMode(std::uint32_t a, int w, int h, gfx::Format format,
 }
 
 gfx::Format Renderer::preferredTextureFormat() const {
-    if (system != nullptr && succeeded(system->checkDeviceFormat(adapter, bufferFormat, 0, gfx::ResourceType::Texture,
-                                                                 gfx::Format::A8R8G8B8))) {
+    // Asked of the adapter the device runs on (a windowed device runs on adapter 0
+    // whatever adapter was asked for).
+    if (system != nullptr && succeeded(system->checkDeviceFormat(caps.adapterOrdinal, bufferFormat, 0,
+                                                                 gfx::ResourceType::Texture, gfx::Format::A8R8G8B8))) {
         return gfx::Format::A8R8G8B8;
     }
     return gfx::Format::A4R4G4B4;

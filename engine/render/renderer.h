@@ -73,7 +73,9 @@ public:
     [[nodiscard]] gfx::GraphicsSystem* graphicsSystem() const { return system.get(); }
     [[nodiscard]] std::uint32_t adapterIndex() const { return adapter; }
     // What the image loaders need; only after createDevice has succeeded.
-    [[nodiscard]] image::DeviceContext deviceContext() const { return {*dev, *system, adapter, bufferFormat}; }
+    [[nodiscard]] image::DeviceContext deviceContext() const {
+        return {*dev, *system, caps.adapterOrdinal, bufferFormat};
+    }
 
     [[nodiscard]] std::uint32_t adapterCount() const;
     [[nodiscard]] std::uint32_t adapterModeCount(std::uint32_t adapterIndex) const;
@@ -83,8 +85,8 @@ public:
     // The index of the first mode equal in all four values; -1 when none.
     [[nodiscard]] int findDisplayMode(std::uint32_t adapterIndex, int w, int h, gfx::Format format,
                                       int refreshRate) const;
-    // A8R8G8B8 when the device's adapter takes it as a texture format with the back
-    // buffer's format, else A4R4G4B4.
+    // A8R8G8B8 when the adapter the device runs on takes it as a texture format with
+    // the back buffer's format, else A4R4G4B4.
     [[nodiscard]] gfx::Format preferredTextureFormat() const;
 
     [[nodiscard]] int sizeCount() const { return sizeEntries; }

@@ -145,6 +145,8 @@ TEST(RendererDevice, AMinimisedWindowGetsAOnePixelBackBuffer) {
     EXPECT_EQ(rig.renderer.screenHeight(), 1);
     EXPECT_EQ(rig.renderer.adapterIndex(), 7u);  // stored as given, even for a windowed device
     EXPECT_EQ(rig.system->createCalls.back().adapter, 0u);
+    // Format questions go to the adapter the device runs on, which exists.
+    EXPECT_EQ(rig.renderer.preferredTextureFormat(), gfx::Format::A8R8G8B8);
 }
 
 TEST(RendererDevice, NoGraphicsSystemIsAFailure) {
