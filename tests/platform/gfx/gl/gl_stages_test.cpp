@@ -369,3 +369,66 @@ TEST_F(GlStageFixture, BufferDrawsUseTheBaseVertexAndPartlyRewrittenVertices) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+struct AddressCase {
+    const char* name;
+    std::uint32_t mode;
+    std::uint32_t beyondRight;  // RGB where u runs past 1
+};
+
+class GlSamplerTest : public GlStageFixture, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(GlSamplerTest, AddressModeDecidesBeyondTheEdge) {
+    auto colours = redGreen(*device);
+    const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {15.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 2, 0},
+                                  {-0.5f, 15.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {15.5f, 15.5f, 0.5f, 1, 0xFFFFFFFFu, 2, 1}};
+    ASSERT_EQ(device->setTexture(0, colours.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg1), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MinFilter, filter::Point), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MagFilter, filter::Point), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::AddressU, GetParam().mode), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex)), S_OK);
+    ASSERT_EQ(device->endScene(), S_OK);
+    expectRgb(pixel(1, 8), 0xFF0000);  // u near 0
+    expectRgb(pixel(10, 8), GetParam().beyondRight);  // u = 1.3
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GlSamplerTest,
+                         ::testing::Values(AddressCase{"wrap", address::Wrap, 0xFF0000},
+                                           AddressCase{"clamp", address::Clamp, 0x00FF00},
+                                           AddressCase{"mirror", address::Mirror, 0x00FF00}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlStageFixture, MaxMipLevelIsTheLargestLevelSampled) {
+    std::unique_ptr<Texture> chain;
+    ASSERT_EQ(device->createTexture(2, 2, 0, 0, Format::X8R8G8B8, Pool::Managed, chain), S_OK);
+    ASSERT_EQ(chain->levelCount(), 2u);
+    const std::uint32_t levelColours[2] = {0xFFFF0000u, 0xFF00FF00u};
+    for (std::uint32_t level = 0; level < 2; ++level) {
+        LockedRect locked;
+        ASSERT_EQ(chain->lockRect(level, locked), S_OK);
+        const std::uint32_t side = 2 >> level;
+        for (std::uint32_t y = 0; y < side; ++y) {
+            for (std::uint32_t x = 0; x < side; ++x) {
+                std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch) + 4 * x,
+                            &levelColours[level], 4);
+            }
+        }
+        ASSERT_EQ(chain->unlockRect(level), S_OK);
+    }
+    ASSERT_EQ(device->setTexture(0, chain.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg1), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MipFilter, filter::Point), S_OK);
+    drawQuad(0xFFFFFFFFu);  // magnified: level 0
+    expectRgb(pixel(8, 8), 0xFF0000);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::MaxMipLevel, 1), S_OK);
+    drawQuad(0xFFFFFFFFu);
+    expectRgb(pixel(8, 8), 0x00FF00);
+}
+
+}  // namespace
+}  // namespace gfx
