@@ -274,3 +274,51 @@ TEST_F(GlDrawTest, ForcedLossReachesPresent) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+struct PointCase {
+    const char* name;
+    float range;
+    float attenuation0;
+    float attenuation1;
+    int expected;  // grey level at the quad's centre
+};
+
+class GlPointLightTest : public GlDrawTest, public ::testing::WithParamInterface<PointCase> {};
+
+TEST_P(GlPointLightTest, AttenuatesByDistanceWithinItsRange) {
+    // The light sits 100 in front of the quad along its normal, far enough for every
+    // vertex (lighting is per vertex) to see it head on.
+    const LitVertex quad[4] = {{-1, 1, 5, 0, 0, -1}, {1, 1, 5, 0, 0, -1}, {-1, -1, 5, 0, 0, -1}, {1, -1, 5, 0, 0, -1}};
+    clear(0xFF000000u);
+    ASSERT_EQ(device->setTransform(TransformState::Projection, d3dx::matrixPerspectiveFovLH(0.7853982f, 1.0f, 0.25f, 100.0f)), S_OK);
+    Material m;
+    m.diffuse = {1, 1, 1, 1};
+    ASSERT_EQ(device->setMaterial(m), S_OK);
+    Light light;
+    light.type = LightType::Point;
+    light.diffuse = {1, 1, 1, 1};
+    light.position = {0, 0, -95};
+    light.range = GetParam().range;
+    light.attenuation0 = GetParam().attenuation0;
+    light.attenuation1 = GetParam().attenuation1;
+    ASSERT_EQ(device->setLight(0, light), S_OK);
+    ASSERT_EQ(device->lightEnable(0, true), S_OK);
+    ASSERT_EQ(device->setVertexShader(kLitFvf), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::CullMode, cull::None), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    ASSERT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(LitVertex)), S_OK);
+    ASSERT_EQ(device->endScene(), S_OK);
+    EXPECT_NEAR(channel(pixel(16, 16), 16), GetParam().expected, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, GlPointLightTest,
+                         ::testing::Values(PointCase{"full", 200.0f, 1.0f, 0.0f, 255},
+                                           PointCase{"halved_by_distance", 200.0f, 0.0f, 0.02f, 128},
+                                           PointCase{"out_of_range", 50.0f, 1.0f, 0.0f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gfx
