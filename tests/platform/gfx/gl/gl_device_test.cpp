@@ -11,12 +11,8 @@ namespace gfx {
 namespace {
 
 using testing::channel;
+using testing::ScreenVertex;
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    std::uint32_t colour;
-    float u, v;
-};
 constexpr std::uint32_t kScreenFvf = fvf::XyzRhw | fvf::Diffuse | fvf::Tex1;
 
 struct LitVertex {

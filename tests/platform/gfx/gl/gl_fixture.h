@@ -64,6 +64,13 @@ protected:
     std::unique_ptr<Surface> back;
 };
 
+// The pre-transformed vertex of the widgets and fonts: XYZRHW, DIFFUSE, TEX1.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+    float u, v;
+};
+
 inline int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 }  // namespace gfx::testing

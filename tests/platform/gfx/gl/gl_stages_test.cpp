@@ -10,12 +10,8 @@ namespace gfx {
 namespace {
 
 using testing::channel;
+using testing::ScreenVertex;
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    std::uint32_t colour;
-    float u, v;
-};
 
 constexpr std::uint32_t kTexel = 0x80FF4020u;     // alpha 0.5
 constexpr std::uint32_t kDiffuse = 0xFF808080u;
