@@ -183,9 +183,7 @@ void fillUncovered(d3dx::ArgbImage& image, int coveredWidth, int coveredHeight) 
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             if (x < coveredWidth && y < coveredHeight) continue;
-            image.at(x, y) = (coveredWidth == 0 || coveredHeight == 0)
-                                 ? 0u
-                                 : image.at(std::min(x, coveredWidth - 1), std::min(y, coveredHeight - 1));
+            image.at(x, y) = image.at(std::min(x, coveredWidth - 1), std::min(y, coveredHeight - 1));
         }
     }
 }
@@ -233,8 +231,11 @@ Status decodeQxi(std::span<const std::uint8_t> bytes, d3dx::ArgbImage& out) {
     const std::int32_t blockSize = readI32(bytes, 12);
     if (blockSize < 1 || blockSize > kQxiMaxBlockSize) return D3DXERR_INVALIDDATA;
     const int blocksX = width / blockSize, blocksY = height / blockSize;
-    if (static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksY) > (bytes.size() - 16) / 8) {
-        return D3DXERR_INVALIDDATA;  // before the picture is allocated
+    // A block edge beyond the picture would store nothing at all, and a 16-byte file
+    // could then claim the largest picture; sizes are checked before it is allocated.
+    if (blocksX == 0 || blocksY == 0 ||
+        static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksY) > (bytes.size() - 16) / 8) {
+        return D3DXERR_INVALIDDATA;
     }
     d3dx::ArgbImage image(width, height);
     if (!decodeBlocks(bytes, blockSize, image)) return D3DXERR_INVALIDDATA;

@@ -1,14 +1,9 @@
 // The BMP decoder alone, so that mutations keep reaching it.
-#include <cstdlib>
-
 #include "platform/d3dx/image.h"
+#include "fuzz/image_decoders/decoded_image_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     d3dx::ArgbImage image;
-    if (d3dx::decodeBmp({data, size}, image) == S_OK) {
-        const bool consistent = d3dx::imageSizeAllowed(image.width, image.height) &&
-                                image.pixels.size() == static_cast<std::size_t>(image.width) * image.height;
-        if (!consistent) std::abort();
-    }
+    if (d3dx::decodeBmp({data, size}, image) == S_OK) fuzzcheck::requireWellFormed(image);
     return 0;
 }

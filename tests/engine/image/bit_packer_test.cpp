@@ -1,5 +1,7 @@
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "engine/image/bit_packer.h"
@@ -15,6 +17,9 @@ struct PutCase {
     int srcBit;
     std::uint8_t expected;
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const PutCase& c, std::ostream* os) { *os << c.name; }
 
 class PutBits8Test : public ::testing::TestWithParam<PutCase> {};
 
@@ -43,6 +48,8 @@ struct RangeCase {
     int range;
     int bits;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << "range " << c.range; }
 
 class BitsForRangeTest : public ::testing::TestWithParam<RangeCase> {};
 

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "engine/image/image_loader.h"
@@ -41,6 +43,9 @@ struct AlphaNameCase {
     const char* input;
     const char* expected;
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const AlphaNameCase& c, std::ostream* os) { *os << c.name; }
 
 class AlphaFileNameTest : public ::testing::TestWithParam<AlphaNameCase> {};
 

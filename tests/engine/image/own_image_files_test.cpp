@@ -2,6 +2,8 @@
 #include <iterator>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "engine/image/own_image_files.h"
@@ -111,6 +113,9 @@ struct QxjCase {
     std::vector<std::uint32_t> expected;
     std::uint32_t levels;
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const QxjCase& c, std::ostream* os) { *os << c.name; }
 
 class QxjLoadTest : public ::testing::TestWithParam<QxjCase> {};
 

@@ -143,11 +143,19 @@ TEST(QxiFormatTest, RefusesBadSizesAndBlockEdges) {
     EXPECT_TRUE(out.pixels.empty());
 }
 
-TEST(QxiFormatTest, BlockLargerThanThePictureLeavesItTransparentBlack) {
+// A block edge that does not fit stores no pixel; such a header could otherwise make a
+// 16-byte file claim the largest picture.
+TEST(QxiFormatTest, BlockEdgeLargerThanThePictureIsRefused) {
     ArgbImage out;
-    ASSERT_EQ(image::decodeQxi(header(32, 40, 256), out), S_OK);
-    EXPECT_EQ(out.width, 40);
-    EXPECT_EQ(out.pixels, std::vector<std::uint32_t>(40 * 32, 0u));
+    EXPECT_EQ(image::decodeQxi(header(32, 40, 256), out), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(image::decodeQxi(header(16384, 16384, 256), out), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(out.pixels.empty());
+    Bytes oneBlock = header(32, 40, 32);
+    oneBlock.resize(oneBlock.size() + 8, 0x11);  // one constant block, ranges 0x11: needs a bit stream
+    EXPECT_EQ(image::decodeQxi(oneBlock, out), D3DXERR_INVALIDDATA);
+    for (std::size_t i = 20; i < 24; ++i) oneBlock[i] = 0;  // ranges 0: the block is complete
+    ASSERT_EQ(image::decodeQxi(oneBlock, out), S_OK);
+    EXPECT_EQ(out.pixels, std::vector<std::uint32_t>(40 * 32, 0x11111111u));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "engine/image/qxj_format.h"
@@ -20,6 +22,9 @@ struct RoundTripCase {
     QxjContents contents;
     std::size_t fileSize;
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
 class QxjRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 

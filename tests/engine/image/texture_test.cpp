@@ -1,5 +1,7 @@
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "engine/image/pixel_table.h"
@@ -17,6 +19,9 @@ struct PixelCase {
     std::uint32_t stored;    // the pixel's bytes, little-endian
     std::uint32_t readBack;  // getPixel
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 
 class TexturePixelTest : public ::testing::TestWithParam<PixelCase> {};
 

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/d3dx/image_convert.h"
@@ -16,6 +18,9 @@ struct PackCase {
     std::uint32_t stored;    // the packed value, little-endian in bytesPerPixel bytes
     std::uint32_t readBack;  // what unpacking the stored value gives
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
 
 class PackTest : public ::testing::TestWithParam<PackCase> {};
 
@@ -63,6 +68,8 @@ struct LevelCountCase {
     int height;
     int levels;
 };
+
+void PrintTo(const LevelCountCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class MipLevelCountTest : public ::testing::TestWithParam<LevelCountCase> {};
 

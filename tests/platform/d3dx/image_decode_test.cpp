@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/d3dx/image.h"
@@ -37,6 +39,9 @@ struct FixtureCase {
     pixel::Format sourceFormat;
     int tolerance = 0;  // per channel, for lossy files
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<FixtureCase> fixtureCases() {
     using namespace imagefixtures;
@@ -152,6 +157,9 @@ struct BadCase {
     const char* name;
     std::function<Bytes()> file;
 };
+
+// Test names carry the case name; printing it keeps the listing readable.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadImageTest : public ::testing::TestWithParam<BadCase> {};
 
