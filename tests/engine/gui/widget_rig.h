@@ -1,0 +1,138 @@
+#pragma once
+// A 640 x 480 renderer on the recording device with a box-glyph default font, a
+// bitmap font in slot 1, and scripted input the test drives frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/gui/bitmap_font.h"
+#include "engine/gui/screen_vertex.h"
+#include "engine/gui/texture_font.h"
+#include "engine/image/texture.h"
+#include "engine/input/input_engine.h"
+#include "engine/render/renderer.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/input/scripted_input_backend.h"
+#include "platform/window/window.h"
+
+namespace gui::testing {
+
+// The gui fonts as the renderer holds them; a wrapper only while they are not yet
+// render fonts themselves.
+template <class F>
+class AsRenderFont final : public render::Font, public F {
+public:
+    using F::F;
+    Status drawText(float, float, std::uint32_t, std::string_view, std::uint32_t) override { return E_NOTIMPL; }
+    Status textExtent(std::string_view text, int& width, int& height) const override {
+        typename F::Extent e;
+        const std::string copy(text);
+        if constexpr (std::is_same_v<F, BitmapFont>) {
+            if (!this->bitmapTextExtent(copy.c_str(), &e)) return E_FAIL;
+        } else {
+            if (failed(this->textureTextExtent(copy.c_str(), &e))) return E_FAIL;
+        }
+        width = e.width;
+        height = e.height;
+        return S_OK;
+    }
+};
+
+template <class F, class... Args>
+std::unique_ptr<render::Font> makeRenderFont(Args&&... args) {
+    if constexpr (std::is_base_of_v<render::Font, F>) {
+        return std::make_unique<F>(std::forward<Args>(args)...);
+    } else {
+        return std::make_unique<AsRenderFont<F>>(std::forward<Args>(args)...);
+    }
+}
+
+// 10 x 20 cells: 'A' 6 pixels wide, 'B' 4, space 5; every other character has no glyph.
+inline GlyphTable slotGlyphs() {
+    GlyphTable g{};
+    g['A'] = {0, 0, 6, 20, 0.1f, 0.2f, 0.3f, 0.4f};
+    g['B'] = {10, 0, 4, 20, 0.5f, 0.2f, 0.6f, 0.4f};
+    g[' '] = {20, 0, 5, 20, 0.7f, 0.2f, 0.8f, 0.4f};
+    return g;
+}
+
+inline constexpr int kSlot = 1;
+inline constexpr int kScreenW = 640;
+inline constexpr int kScreenH = 480;
+
+struct WidgetRig {
+    WidgetRig() : window(kScreenW, kScreenH), renderer(&window) {
+        renderer.setDefaultFontFactory([](gfx::Device& device, int heightPt, Status& result) {
+            auto font = makeRenderFont<TextureFont>("Verdana", heightPt, 0u,
+                                                    RasterizerFactory([](const fonts::FaceRequest& r, Status* s) {
+                                                        *s = S_OK;
+                                                        return fonts::createNullRasterizer(r);
+                                                    }));
+            result = dynamic_cast<TextureFont*>(font.get())->initDeviceObjects(device);
+            return font;
+        });
+        gfx::RecordingSystem::Adapter adapter;
+        adapter.modes = {{kScreenW, kScreenH, 60, gfx::Format::X8R8G8B8}};
+        EXPECT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>(
+                      std::vector<gfx::RecordingSystem::Adapter>{adapter})),
+                  S_OK);
+        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        renderer.setFontSlot(kSlot, makeRenderFont<BitmapFont>(slotGlyphs(), 10, 20));
+        auto backend = std::make_unique<input::ScriptedInputBackend>();
+        keys = backend.get();
+        input = std::make_unique<input::InputEngine>(std::move(backend));
+        EXPECT_EQ(input->createKeyboard(), S_OK);
+        EXPECT_EQ(input->createMouse(false, false), S_OK);
+    }
+
+    [[nodiscard]] gfx::RecordingDevice& device() const {
+        return *static_cast<gfx::RecordingDevice*>(renderer.device());
+    }
+    [[nodiscard]] TextureFont& defaultFont() const { return *dynamic_cast<TextureFont*>(renderer.defaultFontPtr()); }
+    [[nodiscard]] BitmapFont& slotFont() const { return *dynamic_cast<BitmapFont*>(renderer.fontSlot(kSlot)); }
+
+    std::unique_ptr<image::Texture> makeTexture(std::uint32_t w, std::uint32_t h) {
+        std::unique_ptr<gfx::Texture> t;
+        EXPECT_EQ(renderer.device()->createTexture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, t), S_OK);
+        return std::make_unique<image::Texture>(std::move(t), *renderer.device());
+    }
+
+    // One frame of input: the mouse at (x, y) with button 0 down or up, then a poll.
+    void mouse(int x, int y, bool down) {
+        input->setMousePosition(x, y);
+        keys->setMouseButton(0, down);
+        input->pollMouse(16);
+    }
+    // One frame of keys: exactly these are down.
+    void pressKeys(std::vector<int> down) {
+        for (int k : held) keys->setKey(k, false);
+        for (int k : down) keys->setKey(k, true);
+        held = std::move(down);
+        input->pollKeyboard(16);
+    }
+    void releaseAll() { pressKeys({}); }
+
+    window::NullWindow window;
+    render::Renderer renderer;
+    input::ScriptedInputBackend* keys = nullptr;
+    std::unique_ptr<input::InputEngine> input;
+    std::vector<int> held;
+};
+
+// The vertices a font wrote into a buffer.
+inline std::vector<ScreenVertex> bufferVertices(gfx::VertexBuffer& vb, int count) {
+    void* bits = nullptr;
+    std::vector<ScreenVertex> out;
+    if (failed(vb.lock(0, 0, &bits))) return out;
+    const auto* v = static_cast<const ScreenVertex*>(bits);
+    out.assign(v, v + count);
+    (void)vb.unlock();
+    return out;
+}
+
+}  // namespace gui::testing
