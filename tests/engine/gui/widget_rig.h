@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,36 +20,6 @@
 #include "platform/window/window.h"
 
 namespace gui::testing {
-
-// The gui fonts as the renderer holds them; a wrapper only while they are not yet
-// render fonts themselves.
-template <class F>
-class AsRenderFont final : public render::Font, public F {
-public:
-    using F::F;
-    Status drawText(float, float, std::uint32_t, std::string_view, std::uint32_t) override { return E_NOTIMPL; }
-    Status textExtent(std::string_view text, int& width, int& height) const override {
-        typename F::Extent e;
-        const std::string copy(text);
-        if constexpr (std::is_same_v<F, BitmapFont>) {
-            if (!this->bitmapTextExtent(copy.c_str(), &e)) return E_FAIL;
-        } else {
-            if (failed(this->textureTextExtent(copy.c_str(), &e))) return E_FAIL;
-        }
-        width = e.width;
-        height = e.height;
-        return S_OK;
-    }
-};
-
-template <class F, class... Args>
-std::unique_ptr<render::Font> makeRenderFont(Args&&... args) {
-    if constexpr (std::is_base_of_v<render::Font, F>) {
-        return std::make_unique<F>(std::forward<Args>(args)...);
-    } else {
-        return std::make_unique<AsRenderFont<F>>(std::forward<Args>(args)...);
-    }
-}
 
 // 10 x 20 cells: 'A' 6 pixels wide, 'B' 4, space 5; every other character has no glyph.
 inline GlyphTable slotGlyphs() {
@@ -68,13 +37,13 @@ inline constexpr int kScreenH = 480;
 struct WidgetRig {
     WidgetRig() : window(kScreenW, kScreenH), renderer(&window) {
         renderer.setDefaultFontFactory([](gfx::Device& device, int heightPt, Status& result) {
-            auto font = makeRenderFont<TextureFont>("Verdana", heightPt, 0u,
-                                                    RasterizerFactory([](const fonts::FaceRequest& r, Status* s) {
-                                                        *s = S_OK;
-                                                        return fonts::createNullRasterizer(r);
-                                                    }));
-            result = dynamic_cast<TextureFont*>(font.get())->initDeviceObjects(device);
-            return font;
+            auto font = std::make_unique<TextureFont>("Verdana", heightPt, 0u,
+                                                      RasterizerFactory([](const fonts::FaceRequest& r, Status* s) {
+                                                          *s = S_OK;
+                                                          return fonts::createNullRasterizer(r);
+                                                      }));
+            result = font->initDeviceObjects(device);
+            return std::unique_ptr<render::Font>(std::move(font));
         });
         gfx::RecordingSystem::Adapter adapter;
         adapter.modes = {{kScreenW, kScreenH, 60, gfx::Format::X8R8G8B8}};
@@ -82,7 +51,7 @@ struct WidgetRig {
                       std::vector<gfx::RecordingSystem::Adapter>{adapter})),
                   S_OK);
         EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
-        renderer.setFontSlot(kSlot, makeRenderFont<BitmapFont>(slotGlyphs(), 10, 20));
+        renderer.setFontSlot(kSlot, std::make_unique<BitmapFont>(slotGlyphs(), 10, 20));
         auto backend = std::make_unique<input::ScriptedInputBackend>();
         keys = backend.get();
         input = std::make_unique<input::InputEngine>(std::move(backend));
