@@ -21,12 +21,15 @@
 
 namespace gui::testing {
 
-// 10 x 20 cells: 'A' 6 pixels wide, 'B' 4, space 5; every other character has no glyph.
+// 10 x 20 cells: 'A' 6 pixels wide, 'B' 4, space 5, '*' 3, '_' 5; every other
+// character has no glyph.
 inline GlyphTable slotGlyphs() {
     GlyphTable g{};
     g['A'] = {0, 0, 6, 20, 0.1f, 0.2f, 0.3f, 0.4f};
     g['B'] = {10, 0, 4, 20, 0.5f, 0.2f, 0.6f, 0.4f};
     g[' '] = {20, 0, 5, 20, 0.7f, 0.2f, 0.8f, 0.4f};
+    g['*'] = {30, 0, 3, 20, 0.1f, 0.6f, 0.2f, 0.8f};
+    g['_'] = {40, 0, 5, 20, 0.3f, 0.6f, 0.4f, 0.8f};
     return g;
 }
 
