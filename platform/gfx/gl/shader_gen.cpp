@@ -59,6 +59,23 @@ int activeLights(const DeviceState& state, std::array<const Light*, kMaxActiveLi
     return count;
 }
 
+namespace {
+bool argIsTexture(std::uint32_t arg) { return (arg & ta::SelectMask) == ta::Texture; }
+
+// Whether the stage's operations take the stage's texture as an argument.
+bool readsTexture(const DeviceState& st, int stage) {
+    const std::uint32_t colourOp = st.ts(stage, StageState::ColorOp);
+    const std::uint32_t alphaOp = st.ts(stage, StageState::AlphaOp);
+    const auto reads = [&](std::uint32_t op, StageState arg1, StageState arg2) {
+        if (op == top::Disable) return false;
+        return (op != top::SelectArg2 && argIsTexture(st.ts(stage, arg1))) ||
+               (op != top::SelectArg1 && argIsTexture(st.ts(stage, arg2)));
+    };
+    return reads(colourOp, StageState::ColorArg1, StageState::ColorArg2) ||
+           reads(alphaOp, StageState::AlphaArg1, StageState::AlphaArg2);
+}
+}  // namespace
+
 ShaderKey makeShaderKey(const DeviceState& st, std::uint32_t f, const std::array<TextureKind, kMaxTextureStages>& bound) {
     ShaderKey k;
     k.fvf = f;
@@ -92,6 +109,14 @@ ShaderKey makeShaderKey(const DeviceState& st, std::uint32_t f, const std::array
     for (int i = 0; i < kMaxTextureStages; ++i) {
         const std::uint32_t op = st.ts(i, StageState::ColorOp);
         if (op == top::Disable || op < top::Disable || op > top::DotProduct3) {
+            break;
+        }
+        // The drawing code sets every stage to modulate its texture with the diffuse
+        // colour and binds a texture only where it wants one: a later stage that would
+        // read a texture it does not have ends the cascade, as the hardware it was
+        // written for did, instead of replacing the textured colour by the diffuse one.
+        // Stage 0 keeps reading an unbound texture as white.
+        if (i > 0 && bound[static_cast<std::size_t>(i)] == TextureKind::None && readsTexture(st, i)) {
             break;
         }
         StageKey& s = k.stages[static_cast<std::size_t>(i)];
