@@ -15,6 +15,12 @@ if(QX_SANITIZE)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+if(QX_FUZZ)
+    # Coverage for every library, so libFuzzer sees the decoders it drives; only the
+    # fuzz executables link the fuzzer's own main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set_property(GLOBAL PROPERTY QX_LIBRARIES "")
 
 # qx_library(<target> FOLDER <dir relative to the source root> SOURCES ... DEPS ... [SYSTEM_DEPS ...])
