@@ -56,3 +56,62 @@ std::uint32_t SdlWindow::clientHeight() const {
 }
 
 }  // namespace window
+
+namespace window {
+
+namespace {
+struct Borders {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+Borders bordersOf(SDL_Window* w) {
+    Borders b;
+    // Not every window manager reports its frame; then the frame is the client area.
+    if (SDL_GetWindowBordersSize(w, &b.top, &b.left, &b.bottom, &b.right) != 0) b = Borders{};
+    return b;
+}
+SDL_Rect displayBounds(SDL_Window* w) {
+    SDL_Rect r{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(w);
+    if (display < 0 || SDL_GetDisplayBounds(display, &r) != 0) r = SDL_Rect{0, 0, 0, 0};
+    return r;
+}
+}  // namespace
+
+Rect SdlWindow::outerRect() const {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    const Borders b = bordersOf(window);
+    return Rect{x - b.left, y - b.top, w + b.left + b.right, h + b.top + b.bottom};
+}
+
+void SdlWindow::setOuterSize(std::int32_t width, std::int32_t height) {
+    const Borders b = bordersOf(window);
+    const int w = width - b.left - b.right;
+    const int h = height - b.top - b.bottom;
+    if (w > 0 && h > 0) SDL_SetWindowSize(window, w, h);
+}
+
+std::int32_t SdlWindow::screenWidth() const { return displayBounds(window).w; }
+std::int32_t SdlWindow::screenHeight() const { return displayBounds(window).h; }
+
+void SdlWindow::applyStyle(std::uint32_t style) {
+    SDL_SetWindowBordered(window, (style & kStyleCaption) == kStyleCaption ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window, (style & kStyleSizingFrame) != 0 ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::applyPermissions(const Permissions& permissions) {
+    // SDL cannot take single boxes off the frame; a refused minimise or maximise is
+    // undone by the window procedure, a refused resize is enforced here.
+    SDL_SetWindowResizable(window, permissions.allowResize ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::showCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+}  // namespace window

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/status.h"
-#include "platform/window/window.h"
+#include "platform/window/app_window.h"
 
 struct SDL_Window;
 
@@ -22,7 +22,7 @@ struct WindowPlacement {
     bool hidden = false;  // for tests and tools that only draw off screen
 };
 
-class SdlWindow final : public Window {
+class SdlWindow final : public AppWindow {
 public:
     // Null when SDL cannot start its video or make the window; the reason is logged.
     [[nodiscard]] static std::unique_ptr<SdlWindow> create(const std::string& title, const WindowPlacement& placement);
@@ -31,6 +31,13 @@ public:
     [[nodiscard]] std::uint32_t clientWidth() const override;
     [[nodiscard]] std::uint32_t clientHeight() const override;
     [[nodiscard]] void* nativeHandle() const override { return window; }
+    [[nodiscard]] Rect outerRect() const override;
+    void setOuterSize(std::int32_t width, std::int32_t height) override;
+    [[nodiscard]] std::int32_t screenWidth() const override;
+    [[nodiscard]] std::int32_t screenHeight() const override;
+    void applyStyle(std::uint32_t style) override;
+    void applyPermissions(const Permissions& permissions) override;
+    void showCursor(bool shown) override;
 
 private:
     explicit SdlWindow(SDL_Window* w) : window(w) {}

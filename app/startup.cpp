@@ -1,0 +1,41 @@
+#include "app/startup.h"
+
+#include "app/language_table.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/startup_rules.h"
+#include "engine/input/input_engine.h"
+#include "platform/window/message_box.h"
+
+namespace app {
+
+namespace {
+constexpr int kJoystickMissingEntry = 364;
+
+window::BoxAnswer ask(const std::string& text, window::BoxButtons buttons, window::BoxIcon icon) {
+    window::MessageBoxes* boxes = services().boxes;
+    if (boxes == nullptr) return window::safestAnswer(buttons);
+    return boxes->show(languageTable().entry(0), text, buttons, icon);
+}
+}  // namespace
+
+bool checkJoystickPresent() {
+    input::InputEngine* in = services().input;
+    const Settings& s = globalSettings();
+    while (selectedJoystickMissing(s, in != nullptr ? in->joystickCount() : 0)) {
+        switch (ask(languageTable().entry(kJoystickMissingEntry), window::BoxButtons::AbortRetryIgnore,
+                    window::BoxIcon::Question)) {
+            case window::BoxAnswer::Retry:
+                if (in == nullptr) return true;
+                in->releaseJoysticks();
+                // None attached is an answer too: the question comes again.
+                (void)in->openJoysticks();
+                break;
+            case window::BoxAnswer::Ignore: return false;
+            default: return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace app

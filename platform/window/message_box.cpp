@@ -1,0 +1,23 @@
+#include "platform/window/message_box.h"
+
+namespace window {
+
+BoxAnswer safestAnswer(BoxButtons buttons) {
+    switch (buttons) {
+        case BoxButtons::YesNo: return BoxAnswer::No;
+        case BoxButtons::AbortRetryIgnore: return BoxAnswer::Abort;
+        case BoxButtons::Ok: break;
+    }
+    return BoxAnswer::Ok;
+}
+
+BoxAnswer ScriptedMessageBoxes::show(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                     BoxIcon icon) {
+    log.push_back(Shown{caption, text, buttons, icon});
+    if (answers.empty()) return safestAnswer(buttons);
+    const BoxAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+}  // namespace window

@@ -1,0 +1,46 @@
+#pragma once
+// Modal message boxes with the button sets the program asks questions with. The SDL
+// boxes are the real ones; a test answers through ScriptedMessageBoxes. Main thread only.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace window {
+
+enum class BoxButtons { Ok, YesNo, AbortRetryIgnore };
+enum class BoxIcon { Stop, Warning, Question, Information };
+enum class BoxAnswer { Ok, Yes, No, Abort, Retry, Ignore };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // The caption and text are shown as they stand, never interpreted. A box that cannot
+    // be shown answers as its safest button would: Ok, No or Abort.
+    [[nodiscard]] virtual BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                         BoxIcon icon) = 0;
+};
+
+// Null when no box could be shown; the safest answer of a button set.
+[[nodiscard]] BoxAnswer safestAnswer(BoxButtons buttons);
+
+class ScriptedMessageBoxes final : public MessageBoxes {
+public:
+    struct Shown {
+        std::string caption;
+        std::string text;
+        BoxButtons buttons;
+        BoxIcon icon;
+    };
+    void answer(BoxAnswer a) { answers.push_back(a); }
+    // Answers the queued answers in order, then the safest answer.
+    [[nodiscard]] BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                 BoxIcon icon) override;
+    [[nodiscard]] const std::vector<Shown>& shown() const { return log; }
+
+private:
+    std::deque<BoxAnswer> answers;
+    std::vector<Shown> log;
+};
+
+}  // namespace window
