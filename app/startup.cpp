@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstdio>
+
 #include "app/language_table.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -18,6 +20,19 @@ window::BoxAnswer ask(const std::string& text, window::BoxButtons buttons, windo
     return boxes->show(languageTable().entry(0), text, buttons, icon);
 }
 }  // namespace
+
+std::string formatStartupError(const std::string& text, Status status) {
+    // The scratch buffer's size; a longer text is cut, never overrun.
+    char buffer[8192];
+    std::snprintf(buffer, sizeof buffer, "%s \n\nError #:  %d   \"%.511s\"", text.c_str(), static_cast<int>(status),
+                  statusText(status));
+    return buffer;
+}
+
+void showStartupError(int languageEntry, Status status) {
+    (void)ask(formatStartupError(languageTable().entry(languageEntry), status), window::BoxButtons::Ok,
+              window::BoxIcon::Stop);
+}
 
 bool checkJoystickPresent() {
     input::InputEngine* in = services().input;
