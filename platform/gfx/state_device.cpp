@@ -48,6 +48,9 @@ Caps standardCaps() {
                       texopcaps::Subtract | texopcaps::BlendDiffuseAlpha | texopcaps::BlendTextureAlpha |
                       texopcaps::BlendFactorAlpha | texopcaps::BlendCurrentAlpha | texopcaps::BumpEnvMap |
                       texopcaps::DotProduct3;
+    c.textureFilterCaps = filtercaps::MinPoint | filtercaps::MinLinear | filtercaps::MipPoint | filtercaps::MipLinear |
+                          filtercaps::MagPoint | filtercaps::MagLinear;
+    c.textureAddressCaps = addresscaps::Wrap | addresscaps::Mirror | addresscaps::Clamp | addresscaps::Border;
     c.maxTextureWidth = 4096;
     c.maxTextureHeight = 4096;
     c.maxTextureBlendStages = kMaxTextureStages;

@@ -315,6 +315,14 @@ struct PresentParameters {
 
 namespace texturecaps { enum : std::uint32_t { Pow2 = 0x2, Alpha = 0x4, Projected = 0x400, CubeMap = 0x800, MipMap = 0x4000 }; }
 namespace rastercaps { enum : std::uint32_t { FogTable = 0x100, ZBias = 0x4000, MipMapLodBias = 0x2000 }; }
+// Filtering of minified, mip-level and magnified lookups.
+namespace filtercaps {
+enum : std::uint32_t {
+    MinPoint = 1u << 0, MinLinear = 1u << 1, MipPoint = 1u << 2, MipLinear = 1u << 3,
+    MagPoint = 1u << 4, MagLinear = 1u << 5
+};
+}
+namespace addresscaps { enum : std::uint32_t { Wrap = 1u << 0, Mirror = 1u << 1, Clamp = 1u << 2, Border = 1u << 3 }; }
 namespace texopcaps {
 enum : std::uint32_t {
     Disable = 1u << 0, SelectArg1 = 1u << 1, SelectArg2 = 1u << 2, Modulate = 1u << 3,
@@ -331,6 +339,8 @@ struct Caps {
     std::uint32_t textureCaps = 0;
     std::uint32_t rasterCaps = 0;
     std::uint32_t textureOpCaps = 0;
+    std::uint32_t textureFilterCaps = 0;
+    std::uint32_t textureAddressCaps = 0;
     std::uint32_t maxTextureWidth = 0;
     std::uint32_t maxTextureHeight = 0;
     std::uint32_t maxTextureBlendStages = 0;
