@@ -21,6 +21,9 @@ protected:
         // llvmpipe's rasteriser threads still run at exit, where the leak checker
         // cannot stop them; drawing on the calling thread gives the same pixels.
         setenv("LP_NUM_THREADS", "0", 0);
+        // Mesa writes its shader cache from a thread of its own that can still be
+        // running at exit, where the leak checker's thread stop then crashes.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         window::WindowPlacement placement;
         placement.width = width;
         placement.height = height;
