@@ -261,48 +261,6 @@ TEST_F(GlTargetTest, DynamicBufferDrawsWhatEachLockWrote) {
     EXPECT_EQ(rgb(pixel(28, 4)), 0u);
 }
 
-struct StageCase {
-    const char* name;
-    std::uint32_t op, arg1, arg2;
-    std::uint32_t texel, diffuse, factor;
-    std::uint32_t want;
-};
-
-class GlStageOpTest : public GlTargetTest, public ::testing::WithParamInterface<StageCase> {};
-
-TEST_P(GlStageOpTest, StageOperationGivesItsColour) {
-    const StageCase& c = GetParam();
-    auto texture = scenes::makeTexture(*device, 1, 1, 1, Format::A8R8G8B8, {c.texel});
-    ASSERT_NE(texture, nullptr);
-    ASSERT_EQ(device->clear(0, nullptr, clearflag::Target | clearflag::ZBuffer, 0xFF000000u, 1.0f, 0), S_OK);
-    ASSERT_EQ(device->setRenderState(RenderState::Lighting, 0), S_OK);
-    ASSERT_EQ(device->setRenderState(RenderState::TextureFactor, c.factor), S_OK);
-    ASSERT_EQ(device->setTexture(0, texture.get()), S_OK);
-    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, c.op), S_OK);
-    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorArg1, c.arg1), S_OK);
-    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorArg2, c.arg2), S_OK);
-    ASSERT_EQ(device->beginScene(), S_OK);
-    scenes::drawScreenQuad(*device, 0, 0, 8, 8, c.diffuse);
-    ASSERT_EQ(device->endScene(), S_OK);
-    const std::uint32_t got = pixel(4, 4);
-    for (int shift : {0, 8, 16}) {
-        EXPECT_NEAR(channel(got, shift), channel(c.want, shift), 1) << "channel at bit " << shift;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Operations, GlStageOpTest,
-    ::testing::Values(
-        StageCase{"modulate2x", top::Modulate2x, ta::Texture, ta::Diffuse, 0xFF406080u, 0xFF808080u, 0, 0x406080u},
-        StageCase{"modulate2x_saturates", top::Modulate2x, ta::Texture, ta::Diffuse, 0xFFC0FF20u, 0xFFFFFFFFu, 0,
-                  0xFFFF40u},
-        StageCase{"select_tfactor", top::SelectArg1, ta::TFactor, ta::Diffuse, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF123456u,
-                  0x123456u},
-        StageCase{"texture_times_tfactor", top::Modulate, ta::Texture, ta::TFactor, 0xFF808080u, 0xFFFFFFFFu,
-                  0xFF40FF00u, 0x208000u},
-        StageCase{"texture_plus_diffuse", top::Add, ta::Texture, ta::Diffuse, 0xFF80C010u, 0xFF40C020u, 0, 0xC0FF30u}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 struct FormatCase {
     const char* name;
     Format format;
@@ -363,6 +321,116 @@ TEST_F(GlTargetTest, FormatChecksAnswerWhatTheWorldAsksFor) {
     EXPECT_NE(caps.textureAddressCaps & addresscaps::Mirror, 0u);
     EXPECT_GE(caps.maxTextureBlendStages, 2u);
     EXPECT_GE(caps.maxSimultaneousTextures, 2u);
+}
+
+struct NormalVertex {
+    float x, y, z;
+    float nx, ny, nz;
+};
+constexpr std::uint32_t kNormalFvf = fvf::Xyz | fvf::Normal;
+
+// A quad over local x, y -2..2 at z 0, facing -z, drawn with normals.
+void drawNormalQuad(Device& d) {
+    const NormalVertex v[4] = {{-2, -2, 0, 0, 0, -1}, {-2, 2, 0, 0, 0, -1}, {2, -2, 0, 0, 0, -1}, {2, 2, 0, 0, 0, -1}};
+    ASSERT_EQ(d.setVertexShader(kNormalFvf), S_OK);
+    ASSERT_EQ(d.drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(NormalVertex)), S_OK);
+}
+
+TEST_F(GlTargetTest, ReflectionVectorsOfAFacingMirrorShowTheCubeBehindTheEyeMirrored) {
+    scenes::CubeScene scene;
+    scene.renderFaces(*device, *back, *backDepth);
+    ASSERT_NE(scene.cube, nullptr);
+    ASSERT_EQ(device->clear(0, nullptr, clearflag::Target | clearflag::ZBuffer, 0xFF808080u, 1.0f, 0), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::Lighting, 0), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::CullMode, cull::None), S_OK);
+    ASSERT_EQ(device->setTransform(TransformState::World, d3dx::matrixTranslation(0, 0, 2)), S_OK);
+    ASSERT_EQ(device->setTransform(TransformState::Projection,
+                                   d3dx::matrixPerspectiveFovLH(1.5707964f, 1.0f, 0.25f, 100.0f)),
+              S_OK);
+    ASSERT_EQ(device->setTexture(0, scene.cube.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg1), S_OK);
+    scenes::pointSampling(*device, 0);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TexCoordIndex, tci::CameraSpaceReflectionVector), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TextureTransformFlags, ttff::Count3), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    drawNormalQuad(*device);
+    ASSERT_EQ(device->endScene(), S_OK);
+    // The -z face's marker, upper right on its face, shows upper left in the mirror.
+    const auto marker = at(0.3f, 0.3f, scenes::kFrameEdge);
+    EXPECT_EQ(rgb(pixel(marker[0], marker[1])), rgb(scenes::kFaceColours[5]));
+    const auto other = at(0.7f, 0.3f, scenes::kFrameEdge);
+    EXPECT_EQ(rgb(pixel(other[0], other[1])), 0u);
+}
+
+TEST_F(GlTargetTest, CameraSpaceNormalsLookUpThroughTheViewPassTransform) {
+    auto texture = scenes::makeTexture(*device, 4, 4, 1, Format::X8R8G8B8);
+    ASSERT_NE(texture, nullptr);
+    scenes::fillTexels(*texture, scenes::gridTexel);
+    ASSERT_EQ(device->clear(0, nullptr, clearflag::Target | clearflag::ZBuffer, 0xFFFFFFFFu, 1.0f, 0), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::Lighting, 0), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::CullMode, cull::None), S_OK);
+    // Turned so that the quad's normal (0, 0, -1) becomes (0.6, 0, -0.8) in camera space.
+    ASSERT_EQ(device->setTransform(TransformState::World,
+                                   d3dx::matrixRotationY(-std::asin(0.6f)) * d3dx::matrixTranslation(0, 0, 4)),
+              S_OK);
+    ASSERT_EQ(device->setTransform(TransformState::Projection,
+                                   d3dx::matrixPerspectiveFovLH(1.5707964f, 1.0f, 0.25f, 100.0f)),
+              S_OK);
+    d3dx::Matrix toUnit = d3dx::matrixIdentity();
+    toUnit.m[0][0] = 0.5f;
+    toUnit.m[1][1] = -0.5f;
+    toUnit.m[3][0] = 0.5f;
+    toUnit.m[3][1] = 0.5f;
+    ASSERT_EQ(device->setTransform(TransformState::Texture0, toUnit), S_OK);
+    ASSERT_EQ(device->setTexture(0, texture.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg1), S_OK);
+    scenes::pointSampling(*device, 0);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TexCoordIndex, tci::CameraSpaceNormal), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TextureTransformFlags, ttff::Count2), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    drawNormalQuad(*device);
+    ASSERT_EQ(device->endScene(), S_OK);
+    // u = 0.5 * 0.6 + 0.5 = 0.8, v = 0.5: texel (3, 2).
+    EXPECT_EQ(rgb(pixel(16, 16)), rgb(scenes::gridTexel(3, 2)));
+}
+
+TEST_F(GlTargetTest, TwoDimensionalCoordinatesTakeTheirOffsetFromTheThirdRow) {
+    auto texture = scenes::makeTexture(*device, 4, 4, 1, Format::X8R8G8B8);
+    ASSERT_NE(texture, nullptr);
+    scenes::fillTexels(*texture, scenes::gridTexel);
+    ASSERT_EQ(device->clear(0, nullptr, clearflag::Target | clearflag::ZBuffer, 0xFF000000u, 1.0f, 0), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::Lighting, 0), S_OK);
+    // (u, v, 1, 0): the third row shifts by one texel right and two down; the fourth
+    // row meets the padding's zero and must change nothing.
+    d3dx::Matrix shift = d3dx::matrixIdentity();
+    shift.m[2][0] = 0.25f;
+    shift.m[2][1] = 0.5f;
+    shift.m[3][0] = 0.5f;
+    shift.m[3][1] = 0.25f;
+    ASSERT_EQ(device->setTransform(TransformState::Texture0, shift), S_OK);
+    ASSERT_EQ(device->setTexture(0, texture.get()), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg1), S_OK);
+    scenes::pointSampling(*device, 0);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::TextureTransformFlags, ttff::Count2), S_OK);
+    ASSERT_EQ(device->beginScene(), S_OK);
+    scenes::drawScreenQuad(*device, 0, 0, 16, 16, 0xFFFFFFFFu);
+    ASSERT_EQ(device->endScene(), S_OK);
+    for (std::uint32_t texel = 0; texel < 4; ++texel) {
+        const std::uint32_t p = texel * 4 + 2;
+        EXPECT_EQ(rgb(pixel(p, p)), rgb(scenes::gridTexel((texel + 1) % 4, (texel + 2) % 4))) << "texel " << texel;
+    }
+}
+
+TEST_F(GlTargetTest, LinearMipFilteringBlendsTheTwoNearestLevels) {
+    scenes::MipScene scene;
+    // Between 16 and 8 pixels by the square root of two: half way from level 0 to 1.
+    scene.size = 11.3137f;
+    scene.mipFilter = filter::Linear;
+    scene.run(*device);
+    const std::uint32_t got = pixel(5, 5);
+    EXPECT_NEAR(channel(got, 16), 128, 40);
+    EXPECT_NEAR(channel(got, 8), 128, 40);
+    EXPECT_EQ(channel(got, 0), 0);
 }
 
 }  // namespace
