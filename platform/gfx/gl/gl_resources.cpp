@@ -72,8 +72,9 @@ bool renderable(Format f) {
     case Format::R5G6B5:
     case Format::X1R5G5B5:
     case Format::A1R5G5B5:
-    case Format::A4R4G4B4:
-    case Format::A8L8: return true;
+    case Format::A4R4G4B4: return true;
+    // A8L8 samples through a swizzle, but a draw into it would store red as the
+    // luminance and green as the alpha, so it is never offered as a target.
     default: return false;
     }
 }

@@ -314,6 +314,11 @@ TEST_F(GlTargetTest, FormatChecksAnswerWhatTheWorldAsksFor) {
     EXPECT_EQ(check(usage::DepthStencil, ResourceType::Surface, Format::D24S8), S_OK);
     EXPECT_EQ(check(usage::DepthStencil, ResourceType::Surface, Format::D16), S_OK);
     EXPECT_EQ(check(usage::RenderTarget, ResourceType::Texture, Format::V8U8), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(check(usage::RenderTarget, ResourceType::Texture, Format::A8L8), D3DERR_NOTAVAILABLE);
+    std::unique_ptr<Texture> target;
+    EXPECT_EQ(device->createTexture(8, 8, 1, usage::RenderTarget, Format::A8L8, Pool::Default, target),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(target, nullptr);
     const Caps& caps = device->deviceCaps();
     EXPECT_NE(caps.textureCaps & texturecaps::Projected, 0u);
     EXPECT_NE(caps.textureOpCaps & texopcaps::BumpEnvMap, 0u);
