@@ -58,7 +58,7 @@ void startSound(const SystemParts& parts) {
 
 Status startGraphics(window::AppWindow& window, const SystemParts& parts) {
     Systems& sys = systems();
-    sys.graphics = std::make_unique<RendererHost>(window, parts.graphicsSystem, parts.rendererReady);
+    sys.graphics = std::make_unique<RendererHost>(window, parts.graphicsSystem, parts.rendererReady, parts.defaultFont);
     services().graphics = sys.graphics.get();
     RendererHost::Step failed = RendererHost::Step::None;
     const Status st = sys.graphics->create(failed);

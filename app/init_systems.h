@@ -18,6 +18,7 @@ struct SystemParts {
     std::function<std::unique_ptr<audio::AudioDevice>()> audioDevice;
     RendererHost::SystemFactory graphicsSystem;
     RendererHost::RendererReady rendererReady;
+    render::DefaultFontFactory defaultFont;
 };
 
 struct Systems {

@@ -18,8 +18,9 @@ bool usableDesktopFormat(gfx::Format f) {
            f == gfx::Format::X1R5G5B5;
 }
 
-RendererHost::RendererHost(window::AppWindow& w, SystemFactory factory, RendererReady onReady)
-    : window(w), systemFactory(std::move(factory)), ready(std::move(onReady)) {}
+RendererHost::RendererHost(window::AppWindow& w, SystemFactory factory, RendererReady onReady,
+                           render::DefaultFontFactory font)
+    : window(w), systemFactory(std::move(factory)), ready(std::move(onReady)), defaultFont(std::move(font)) {}
 
 RendererHost::~RendererHost() { destroy(); }
 
@@ -32,6 +33,8 @@ void RendererHost::destroy() {
 Status RendererHost::makeRenderer(bool fullScreen, Step& failed) {
     const Settings& s = globalSettings();
     rendererPtr = std::make_unique<render::Renderer>(&window);
+    // The default font is made with the device, so its maker must be known first.
+    if (defaultFont) rendererPtr->setDefaultFontFactory(defaultFont);
     Status st = rendererPtr->createD3D(systemFactory ? systemFactory() : nullptr);
     if (st != S_OK) {
         failed = Step::GraphicsSystem;

@@ -23,7 +23,8 @@ public:
     // What a new renderer needs before screens use it (the bitmap fonts in their slots).
     using RendererReady = std::function<void(render::Renderer&)>;
 
-    RendererHost(window::AppWindow& window, SystemFactory systemFactory, RendererReady ready);
+    RendererHost(window::AppWindow& window, SystemFactory systemFactory, RendererReady ready,
+                 render::DefaultFontFactory defaultFont = {});
     ~RendererHost() override;
 
     // Which step of making the graphics failed, for the start-up's message.
@@ -49,6 +50,7 @@ private:
     window::AppWindow& window;
     SystemFactory systemFactory;
     RendererReady ready;
+    render::DefaultFontFactory defaultFont;
     std::unique_ptr<render::Renderer> rendererPtr;
     std::unique_ptr<render::RenderStateLayer> layer;
 };

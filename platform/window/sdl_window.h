@@ -22,6 +22,9 @@ struct WindowPlacement {
     bool hidden = false;  // for tests and tools that only draw off screen
 };
 
+// The desktop's size on the first display; 0 x 0 when SDL cannot say.
+void desktopSize(std::int32_t& width, std::int32_t& height);
+
 class SdlWindow final : public AppWindow {
 public:
     // Null when SDL cannot start its video or make the window; the reason is logged.

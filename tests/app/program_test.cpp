@@ -1,0 +1,135 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/language_table.h"
+#include "app/process_flags.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/settings_storage.h"
+#include "platform/audio/null_audio_device.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/input/scripted_input_backend.h"
+#include "platform/registry/store.h"
+#include "platform/window/event_pump.h"
+#include "platform/window/instance_lock.h"
+#include "platform/window/message_box.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        app::resetProcessFlags();
+        app::globalSettings() = app::Settings{};
+        app::languageTable() = app::LanguageTable{};
+        dir.mkdir("data/models/Cessna");
+        dir.mkdir("data/landscapes/3d/Mars");
+        dir.write("data/languages/English.lng", "\"Quarvelind test\" \"one\"");
+        parts.startFolder = sys::ContentFolder(dir.path() / "data");
+        parts.settingsStore = &store;
+        parts.instanceLockPath = (dir.path() / "instance.lock").string();
+        parts.desktopSize = [](std::int32_t& w, std::int32_t& h) { w = 1920, h = 1080; };
+        parts.makeWindow = [this](const std::string& title, const window::Rect& outer) {
+            titles.push_back(title);
+            auto w = std::make_unique<window::FakeAppWindow>(1920, 1080);
+            w->place(outer);
+            madeWindow = w.get();
+            return w;
+        };
+        parts.pump = &pump;
+        parts.boxes = &boxes;
+        parts.systems.inputBackend = [this] {
+            auto b = std::make_unique<input::ScriptedInputBackend>();
+            if (failKeyboard) b->failKeyboardCreation(E_FAIL);
+            return b;
+        };
+        parts.systems.audioDevice = [] { return std::make_unique<audio::NullAudioDevice>(); };
+        parts.systems.graphicsSystem = [] { return std::make_unique<gfx::RecordingSystem>(); };
+        parts.runFirstScreen = [this] {
+            ++firstScreenRuns;
+            hadDeviceInScreen = app::services().graphics != nullptr && app::services().graphics->hasDevice();
+            madeWindow->place(window::Rect{30, 40, 1000, 700});
+        };
+    }
+    ~ProgramTest() override {
+        app::services() = app::Services{};
+        app::languageTable() = app::LanguageTable{};
+        app::globalSettings() = app::Settings{};
+    }
+    // Reading the settings opens their keys; only saving puts values in them.
+    [[nodiscard]] bool settingsSaved() const {
+        for (const auto& key : store.tree().keys()) {
+            if (!key.second.empty()) return true;
+        }
+        return false;
+    }
+
+    testsupport::TempFolder dir;
+    registry::MemoryStore store;
+    window::ScriptedEventPump pump;
+    window::ScriptedMessageBoxes boxes;
+    app::ProgramParts parts;
+    window::FakeAppWindow* madeWindow = nullptr;
+    std::vector<std::string> titles;
+    bool failKeyboard = false;
+    int firstScreenRuns = 0;
+    bool hadDeviceInScreen = false;
+};
+
+TEST_F(ProgramTest, NormalRunShowsTheFirstScreenAndSavesTheWindowRectangle) {
+    EXPECT_EQ(app::runProgram(parts), 0);
+    EXPECT_EQ(firstScreenRuns, 1);
+    EXPECT_TRUE(hadDeviceInScreen);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Quarvelind test"}));
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_TRUE(settingsSaved());
+    app::Settings reread;
+    ASSERT_TRUE(app::loadSettings(reread, store));
+    EXPECT_EQ(reread.windowX, 30);
+    EXPECT_EQ(reread.windowWidth, 1000);
+    EXPECT_EQ(reread.windowHeight, 700);
+    EXPECT_EQ(app::services().graphics, nullptr);
+    // The lock went with the run.
+    std::unique_ptr<window::InstanceLock> lock;
+    EXPECT_EQ(window::InstanceLock::acquire(parts.instanceLockPath, lock), window::InstanceLock::Result::Acquired);
+}
+
+TEST_F(ProgramTest, SecondInstanceEndsAtOnceWithZeroAndTouchesNothing) {
+    std::unique_ptr<window::InstanceLock> first;
+    ASSERT_EQ(window::InstanceLock::acquire(parts.instanceLockPath, first), window::InstanceLock::Result::Acquired);
+    EXPECT_EQ(app::runProgram(parts), 0);
+    EXPECT_TRUE(titles.empty());
+    EXPECT_EQ(firstScreenRuns, 0);
+    EXPECT_FALSE(settingsSaved());
+}
+
+TEST_F(ProgramTest, FailedSystemsEndNonZeroWithoutSaving) {
+    failKeyboard = true;
+    EXPECT_EQ(app::runProgram(parts), 1);
+    EXPECT_EQ(firstScreenRuns, 0);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(settingsSaved());
+}
+
+TEST_F(ProgramTest, NoAircraftEndsNonZeroBeforeTheFirstScreen) {
+    std::filesystem::remove_all(dir.path() / "data/models");
+    EXPECT_EQ(app::runProgram(parts), 1);
+    EXPECT_EQ(firstScreenRuns, 0);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(settingsSaved());
+}
+
+TEST_F(ProgramTest, NoLanguageFileStopsWithABuiltInMessage) {
+    std::filesystem::remove_all(dir.path() / "data/languages");
+    EXPECT_EQ(app::runProgram(parts), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("language"), std::string::npos);
+    EXPECT_TRUE(titles.empty());
+}
+
+}  // namespace
