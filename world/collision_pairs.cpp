@@ -21,11 +21,6 @@ float distance(const Plane& p, Vector3 v) { return d3dx::planeDotCoord(p, v); }
 
 Vector3 normalOf(const Plane& p) { return {p.a, p.b, p.c}; }
 
-Vector3 unit(Vector3 v) {
-    const float len = d3dx::vec3Length(v);
-    return len > 0.0f ? v / len : v;
-}
-
 bool insideAdjacentFaces(const GenericShape& box, int face, Vector3 p) {
     for (int adjacent : box_tables::kAdjacentFaces[at(face)]) {
         if (distance(box.planes()[at(adjacent)], p) > 0.0f) return false;
@@ -143,7 +138,7 @@ void addCornerContacts(const GenericShape& corners, const GenericShape& box, flo
         float dist = 0.0f;
         const int face = nearestEnabledPlane(box, c, dist);
         if (face < 0) continue;
-        out.add(c, unit(normalOf(box.planes()[at(face)])) * sign, std::fabs(dist));
+        out.add(c, d3dx::vec3NormalizeExact(normalOf(box.planes()[at(face)])) * sign, std::fabs(dist));
     }
 }
 
@@ -164,7 +159,7 @@ void collectCrossings(const GenericShape& faceBox, const std::array<bool, 6>& fa
         const Vector3 hit = edge.start + edge.vector * u;
         if (!insideAdjacentFaces(faceBox, f, hit)) return false;
         crossings.pointSum += hit;
-        crossings.normalSum += unit(normalOf(plane)) * sign;
+        crossings.normalSum += d3dx::vec3NormalizeExact(normalOf(plane)) * sign;
         ++crossings.count;
         return false;
     });
@@ -284,7 +279,7 @@ bool boxBoxContacts(const GenericShape& a, const GenericShape& b, CollisionConta
         // With every face of b switched off the crossings all came from a's faces; measure
         // against those rather than report the search's start value as a depth.
         if (depth == kFarAbove) depth = nearestEnabledDistance(a, p);
-        out.add(p, unit(normal), depth);
+        out.add(p, d3dx::vec3NormalizeExact(normal), depth);
     }
     return out.count > first;
 }

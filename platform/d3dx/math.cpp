@@ -49,11 +49,6 @@ void toDouble(const Matrix& m, double a[4][4]) {
     }
 }
 
-Vector3 unitOrZero(Vector3 v) {
-    const float len = vec3Length(v);
-    return len > 0.0f ? v / len : Vector3{};
-}
-
 }  // namespace
 
 // ---- vectors ---------------------------------------------------------------------
@@ -69,6 +64,11 @@ float vec3Length(Vector3 v) { return std::sqrt(vec3LengthSq(v)); }
 Vector3 vec3Normalize(Vector3 v) {
     const Vector3 r = v / divisorFor(vec3Length(v));
     return {flushTiny(r.x), flushTiny(r.y), flushTiny(r.z)};
+}
+
+Vector3 vec3NormalizeExact(Vector3 v) {
+    const float len = vec3Length(v);
+    return len > 0.0f ? v / len : Vector3{};
 }
 
 Vector3 vec3Minimize(Vector3 a, Vector3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
@@ -204,7 +204,7 @@ Matrix matrixRotationZ(float angleRad) {
 }
 
 Matrix matrixRotationAxis(Vector3 axis, float angleRad) {
-    const Vector3 n = unitOrZero(axis);
+    const Vector3 n = vec3NormalizeExact(axis);
     if (n == Vector3{}) return matrixIdentity();
     const float c = std::cos(angleRad);
     const float s = std::sin(angleRad);
@@ -230,8 +230,8 @@ Matrix matrixRotationQuaternion(Quaternion q) {
 }
 
 Matrix matrixLookAtLH(Vector3 eye, Vector3 at, Vector3 up) {
-    const Vector3 zAxis = unitOrZero(at - eye);
-    const Vector3 xAxis = unitOrZero(vec3Cross(up, zAxis));
+    const Vector3 zAxis = vec3NormalizeExact(at - eye);
+    const Vector3 xAxis = vec3NormalizeExact(vec3Cross(up, zAxis));
     const Vector3 yAxis = vec3Cross(zAxis, xAxis);
     return rows(xAxis.x, yAxis.x, zAxis.x, 0,
                 xAxis.y, yAxis.y, zAxis.y, 0,
@@ -284,7 +284,7 @@ Quaternion quaternionMultiply(Quaternion a, Quaternion b) {
 }
 
 Quaternion quaternionRotationAxis(Vector3 axis, float angleRad) {
-    const Vector3 n = unitOrZero(axis);
+    const Vector3 n = vec3NormalizeExact(axis);
     if (n == Vector3{}) return quaternionIdentity();
     const float s = std::sin(angleRad * 0.5f);
     return {n.x * s, n.y * s, n.z * s, std::cos(angleRad * 0.5f)};
@@ -339,7 +339,7 @@ Quaternion quaternionSlerp(Quaternion a, Quaternion b, float t) {
 
 // ---- planes ----------------------------------------------------------------------
 Plane planeFromPoints(Vector3 p1, Vector3 p2, Vector3 p3) {
-    return planeFromPointNormal(p1, unitOrZero(vec3Cross(p2 - p1, p3 - p1)));
+    return planeFromPointNormal(p1, vec3NormalizeExact(vec3Cross(p2 - p1, p3 - p1)));
 }
 
 Plane planeFromPointNormal(Vector3 point, Vector3 normal) {

@@ -101,7 +101,12 @@ constexpr Vector3& operator/=(Vector3& a, float s) { return a = a / s; }
 [[nodiscard]] float vec3Length(Vector3 v);
 // Divides by the length, or by 1 when the length is kNormalizeEpsilon or less; then every
 // component of magnitude below kNormalizeEpsilon becomes 0. A zero vector stays zero.
+// Meant for directions of motion and force, whose tiny lengths are noise. For geometry,
+// where a short vector is real (the normal of a small triangle), use vec3NormalizeExact.
 [[nodiscard]] Vector3 vec3Normalize(Vector3 v);
+// Divides by any length above 0, so even very short vectors come out unit length; the
+// zero vector stays zero.
+[[nodiscard]] Vector3 vec3NormalizeExact(Vector3 v);
 [[nodiscard]] constexpr Vector3 vec3Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
 [[nodiscard]] Vector3 vec3Minimize(Vector3 a, Vector3 b);
 [[nodiscard]] Vector3 vec3Maximize(Vector3 a, Vector3 b);

@@ -185,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NormalizeCase{"tiny_component_flushed", {1, 0.00001f, 0}, {1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(VectorTest, ExactNormalizeScalesShortVectorsToUnitLength) {
+    expectNear(vec3NormalizeExact({0.00003f, 0, 0.00004f}), {0.6f, 0, 0.8f}, 1e-6f);
+    EXPECT_EQ(vec3NormalizeExact({0, 0, 0}), (Vector3{0, 0, 0}));
+    expectNear(vec3NormalizeExact({0, -7, 0}), {0, -1, 0}, 1e-6f);
+}
+
 TEST(VectorTest, CrossLerpAndBounds) {
     // Left-handed: x cross y is z, as in the right-handed formula; only the pictures differ.
     EXPECT_EQ(vec3Cross({1, 0, 0}, {0, 1, 0}), (Vector3{0, 0, 1}));
