@@ -1,0 +1,7 @@
+#include "app/login_screen.h"
+
+namespace app {
+
+LoginScreen::LoginScreen() { backgroundName = ".\\loginscreen.jpg"; }
+
+}  // namespace app

@@ -1,0 +1,260 @@
+#include "app/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/language_table.h"
+#include "app/login_screen.h"
+#include "app/message_screen.h"
+#include "app/process_flags.h"
+#include "engine/render/renderer.h"
+#include "engine/sys/clock.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/window/window.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr int kEscape = 1;
+constexpr int kReturn = 28;
+constexpr int kKeypadEnter = 156;
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+// A 2 x 2 uncompressed 32-bit picture, rows from the top.
+std::string tinyTga() {
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = 2;
+    t[14] = 2;
+    t[16] = 32;
+    t[17] = 0x28;
+    for (int i = 0; i < 4; ++i) t += std::string("\x10\x20\x30\xFF", 4);
+    return t;
+}
+
+// Every entry up to 44 filled with "eN", so the buttons' texts show which entry they took.
+app::LanguageTable entriesUpTo44() {
+    std::string bytes;
+    for (int i = 0; i <= 44; ++i) bytes += "\"e" + std::to_string(i) + "\"\n";
+    return app::LanguageTable::decode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// The app fixture with a 640 x 480 renderer on the recording device and an empty start folder.
+class ScreenTest : public apptest::AppFixture {
+protected:
+    ScreenTest() : rendererWindow(kW, kH), renderer(&rendererWindow) {
+        gfx::RecordingSystem::Adapter adapter;
+        adapter.modes = {{kW, kH, 60, gfx::Format::X8R8G8B8}};
+        EXPECT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>(
+                      std::vector<gfx::RecordingSystem::Adapter>{adapter})),
+                  S_OK);
+        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        app::screenEnvironment().renderer = [this] { return &renderer; };
+        app::screenEnvironment().startFolder = sys::ContentFolder(start.path());
+        app::languageTable() = entriesUpTo44();
+        sys::setManualClock(1000);
+    }
+    ~ScreenTest() override {
+        sys::setManualClock(std::nullopt);
+        app::screenEnvironment() = app::ScreenEnvironment{};
+        app::languageTable() = app::LanguageTable{};
+    }
+
+    // Exactly these keys are down from the next poll on.
+    void holdKeys(const std::vector<int>& down) {
+        for (int k : held) keys->setKey(k, false);
+        for (int k : down) keys->setKey(k, true);
+        held = down;
+    }
+
+    window::NullWindow rendererWindow;
+    render::Renderer renderer;
+    testsupport::TempFolder start;
+    std::vector<int> held;
+};
+
+// A screen whose frames the test scripts: onFrame runs after each update with the frame number.
+template <class Base>
+class Scripted : public Base {
+public:
+    using Base::Base;
+    void update() override {
+        Base::update();
+        ++frames;
+        if (onFrame) onFrame(frames);
+        if (frames >= 100) this->done = true;  // a broken close must not hang the test
+    }
+    void setResult(std::int32_t r) { this->result = r; }
+    int frames = 0;
+    std::function<void(int)> onFrame;
+};
+
+TEST_F(ScreenTest, MissingPicturesLeaveTheWidgetsUntexturedAndTheLoadSucceeds) {
+    app::Screen screen;
+    ASSERT_EQ(screen.load(), S_OK);
+    ASSERT_NE(screen.backgroundElement(), nullptr);
+    EXPECT_EQ(screen.backgroundElement()->texture(), nullptr);
+    EXPECT_EQ(screen.buttonTexture(), nullptr);
+    ASSERT_NE(screen.okButton(), nullptr);
+    ASSERT_NE(screen.backButton(), nullptr);
+    EXPECT_STREQ(screen.okButton()->getText(), "e44");
+    EXPECT_STREQ(screen.backButton()->getText(), "e43");
+    EXPECT_GT(screen.okButton()->x(), screen.backButton()->x());
+    screen.render();  // draws untextured without a fault
+}
+
+TEST_F(ScreenTest, PicturesThatExistAreLoadedFromPicsAndReleasedWithTheWidgets) {
+    start.write("pics/button.tga", tinyTga());
+    start.write("pics/BLACK.tga", tinyTga());
+    app::Screen screen;
+    ASSERT_EQ(screen.load(), S_OK);
+    ASSERT_NE(screen.buttonTexture(), nullptr);
+    EXPECT_EQ(screen.okButton()->texture(), screen.buttonTexture());
+    EXPECT_NE(screen.blackTexture(), nullptr);
+    EXPECT_EQ(screen.checkedTexture(), nullptr);
+    screen.release();
+    EXPECT_EQ(screen.buttonTexture(), nullptr);
+    EXPECT_EQ(screen.okButton(), nullptr);
+    EXPECT_EQ(screen.backgroundElement(), nullptr);
+}
+
+TEST_F(ScreenTest, LoadFailsWithoutADevice) {
+    app::screenEnvironment().renderer = [] { return static_cast<render::Renderer*>(nullptr); };
+    app::Screen screen;
+    EXPECT_EQ(screen.run(), -1);
+}
+
+TEST_F(ScreenTest, FrameTimeStartsAtZeroIsClampedTo50AndTheAccumulatorToItsCap) {
+    app::Screen screen;
+    screen.begin();
+    ASSERT_EQ(screen.load(), S_OK);
+    EXPECT_EQ(screen.frameTimeMs(), 0);
+    struct Step {
+        std::uint32_t advanceMs;
+        int frameMs;
+        std::int64_t elapsedMs;
+        std::int64_t accumulatedMs;
+    };
+    for (const Step& s : {Step{30, 30, 30, 30}, Step{200, 50, 80, 40}, Step{5, 5, 85, 40}}) {
+        sys::advanceManualClock(s.advanceMs);
+        screen.update();
+        EXPECT_EQ(screen.frameTimeMs(), s.frameMs);
+        EXPECT_EQ(screen.elapsedTimeMs(), s.elapsedMs);
+        EXPECT_EQ(screen.accumulatedTimeMs(), s.accumulatedMs);
+    }
+    EXPECT_EQ(screen.frameCount(), 3);
+}
+
+TEST_F(ScreenTest, EscapeEndsTheScreenKeepingTheResultItSet) {
+    Scripted<app::Screen> screen;
+    screen.onFrame = [&](int frame) {
+        if (frame == 1) screen.setResult(7);
+        if (frame == 2) holdKeys({kEscape});
+    };
+    EXPECT_EQ(screen.run(), 7);
+    EXPECT_EQ(screen.frames, 2);
+}
+
+TEST_F(ScreenTest, LoginScreenShowsItsOwnBackgroundAndEscapeLeavesIt) {
+    Scripted<app::LoginScreen> login;
+    EXPECT_EQ(login.backgroundFile(), ".\\loginscreen.jpg");
+    login.onFrame = [&](int frame) {
+        if (frame == 3) holdKeys({kEscape});
+    };
+    EXPECT_EQ(login.run(), 0);
+    EXPECT_EQ(login.frames, 3);
+}
+
+TEST_F(ScreenTest, DrawButtonColoursEnabledAndDisabledText) {
+    app::Screen screen;
+    ASSERT_EQ(screen.load(), S_OK);
+    gui::Button& b = *screen.okButton();
+    app::drawButton(b);
+    EXPECT_EQ(b.textColour(), 0xFFFFFFFFu);
+    EXPECT_EQ(b.shadowColour(), 0x00000000u);
+    b.setVisible(false);
+    app::drawButton(b);
+    EXPECT_EQ(b.textColour(), 0xEE555555u);
+    EXPECT_EQ(b.shadowColour(), 0xEE222222u);
+}
+
+struct CloseKey {
+    const char* name;
+    int key;
+};
+
+class MessageCloseKeyTest : public ScreenTest, public ::testing::WithParamInterface<CloseKey> {};
+
+TEST_P(MessageCloseKeyTest, KeyClosesTheMessageWithResultZero) {
+    Scripted<app::MessageScreen> message("Disk full");
+    message.onFrame = [&](int frame) {
+        if (frame == 2) holdKeys({GetParam().key});
+    };
+    EXPECT_EQ(message.run(), 0);
+    EXPECT_EQ(message.frames, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MessageCloseKeyTest,
+                         ::testing::Values(CloseKey{"Escape", kEscape}, CloseKey{"Return", kReturn},
+                                           CloseKey{"KeypadEnter", kKeypadEnter}),
+                         [](const ::testing::TestParamInfo<CloseKey>& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, MessageHasOnlyItsOwnOkButtonAndCutsLongTexts) {
+    app::MessageScreen message(std::string(1500, 'x'));
+    EXPECT_EQ(message.text().size(), 1023u);
+    EXPECT_EQ(message.backgroundFile(), ".\\blankscreen_lowres.jpg");
+    ASSERT_EQ(message.load(), S_OK);
+    EXPECT_EQ(message.okButton(), nullptr);
+    EXPECT_EQ(message.backButton(), nullptr);
+    ASSERT_NE(message.messageOkButton(), nullptr);
+    EXPECT_STREQ(message.messageOkButton()->getText(), "e44");
+    EXPECT_STREQ(message.titleLabel()->getText(), "");
+}
+
+TEST_F(ScreenTest, ClickOnOkClosesTheMessage) {
+    Scripted<app::MessageScreen> message("Saved");
+    message.onFrame = [&](int frame) {
+        if (frame == 1) {
+            const gui::Button& ok = *message.messageOkButton();
+            input->setMousePosition(static_cast<int>((ok.x() + ok.width() / 2) * kW),
+                                    static_cast<int>((ok.y() + ok.height() / 2) * kH));
+        }
+        if (frame == 2) keys->setMouseButton(0, true);
+    };
+    EXPECT_EQ(message.run(), 0);
+    EXPECT_EQ(message.frames, 2);
+}
+
+TEST_F(ScreenTest, EscapeInAMessageClosesOnlyTheMessage) {
+    Scripted<app::Screen> parent;
+    int messageFrames = 0;
+    parent.onFrame = [&](int frame) {
+        if (frame != 1) {
+            if (frame == 3) holdKeys({kEscape});
+            return;
+        }
+        parent.release();
+        auto message = std::make_unique<Scripted<app::MessageScreen>>("Notice");
+        message->onFrame = [&](int f) {
+            if (f == 1) holdKeys({kEscape});
+            if (f == 2) holdKeys({});
+        };
+        EXPECT_EQ(message->run(), 0);
+        messageFrames = message->frames;
+        message.reset();
+        holdKeys({});
+        ASSERT_EQ(parent.load(), S_OK);
+    };
+    EXPECT_EQ(parent.run(), 0);
+    EXPECT_EQ(messageFrames, 1);
+    EXPECT_EQ(parent.frames, 3);
+}
+
+}  // namespace
