@@ -3,7 +3,10 @@
 
 #include "app/bitmap_fonts.h"
 #include "app/program.h"
-#include "app/start_screen.h"
+#include "app/init_systems.h"
+#include "app/login_screen.h"
+#include "app/screen.h"
+#include "app/settings.h"
 #include "engine/gui/texture_font.h"
 #include "engine/sys/clock.h"
 #include "platform/audio/openal_audio_device.h"
@@ -44,8 +47,11 @@ int main() {
     const sys::ContentFolder start = parts.startFolder;
     parts.systems.defaultFont = gui::makeDefaultTextureFont;
     parts.systems.rendererReady = [start](render::Renderer& r) { app::loadBitmapFonts(r, start); };
-    parts.runFirstScreen = [] {
-        app::StartScreen screen;
+    parts.runFirstScreen = [start] {
+        app::ScreenEnvironment& env = app::screenEnvironment();
+        env.startFolder = start;
+        env.sounds = {app::systems().sound.get(), app::globalSettings().soundOn, start.subfolder("sounds")};
+        app::LoginScreen screen;
         (void)screen.run();
     };
     return app::runProgram(parts);
