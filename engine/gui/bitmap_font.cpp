@@ -5,16 +5,10 @@
 #include <vector>
 
 #include "engine/gui/screen_vertex.h"
+#include "engine/gui/text_quads.h"
 #include "engine/image/image_loader.h"
 
 namespace gui {
-namespace {
-
-// 16-bit indices address at most 65536 vertices: 16384 quads.
-constexpr std::uint32_t kMaxQuads = 65536 / 4;
-
-}  // namespace
-
 BitmapFont::BitmapFont(const GlyphTable& table, int cellW, int cellH)
     : glyphs(table), cellWidth(cellW), cellHeight(cellH) {}
 
@@ -96,22 +90,9 @@ Status BitmapFont::textExtent(std::string_view text, int& width, int& height) co
 
 Status BitmapFont::buildBitmapText(gfx::VertexBuffer& vertices, gfx::IndexBuffer& indices, float x, float y, float z,
                                    std::uint32_t colour, std::string_view text, int* triangles) const {
-    const std::uint32_t capacity =
-        std::min({vertices.length() / (4 * static_cast<std::uint32_t>(sizeof(ScreenVertex))),
-                  indices.length() / (6 * static_cast<std::uint32_t>(sizeof(std::uint16_t))), kMaxQuads});
-    void* vbits = nullptr;
-    void* ibits = nullptr;
-    Status status = vertices.lock(0, 0, &vbits, gfx::lock::Discard);
-    if (failed(status)) return status;
-    status = indices.lock(0, 0, &ibits, gfx::lock::Discard);
-    if (failed(status)) {
-        vertices.unlock();
-        return status;
-    }
-    auto* out = static_cast<ScreenVertex*>(vbits);
-    auto* idx = static_cast<std::uint16_t*>(ibits);
+    TextQuadWriter writer(vertices, indices);
+    if (failed(writer.status())) return writer.status();
     float penX = x, penY = y;
-    std::uint32_t k = 0;
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '\n') {
@@ -128,22 +109,17 @@ Status BitmapFont::buildBitmapText(gfx::VertexBuffer& vertices, gfx::IndexBuffer
             penX += static_cast<float>(cellWidth) * scale;
             continue;
         }
-        if (k >= capacity) break;
+        if (writer.full()) break;
         const float w = static_cast<float>(g.width) * scale, h = static_cast<float>(g.height) * scale;
-        ScreenVertex* q = out + 4 * k;
+        ScreenVertex* q = writer.nextQuad();
         q[0] = {penX, penY, z, 1.0f, colour, g.texLeft, g.texTop};
         q[1] = {penX + w, penY, z, 1.0f, colour, g.texRight, g.texTop};
         q[2] = {penX, penY + h, z, 1.0f, colour, g.texLeft, g.texBottom};
         q[3] = {penX + w, penY + h, z, 1.0f, colour, g.texRight, g.texBottom};
-        const auto base = static_cast<std::uint16_t>(4 * k);
-        const std::uint16_t pattern[6] = {0, 1, 2, 3, 2, 1};
-        for (int i = 0; i < 6; ++i) idx[6 * k + i] = static_cast<std::uint16_t>(base + pattern[i]);
-        ++k;
+        writer.commitQuad();
         penX += w + charSpacing;
     }
-    vertices.unlock();
-    indices.unlock();
-    if (triangles) *triangles = static_cast<int>(2 * k);
+    if (triangles) *triangles = static_cast<int>(2 * writer.quadCount());
     return S_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/gui/texture_font.h"
 
+#include "engine/gui/text_quads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,12 +25,6 @@ int wantedAtlasSize(int heightPt) {
     if (heightPt > 24) return 1024;
     if (heightPt > 12) return 512;
     return 256;
-}
-
-void writeIndices(std::uint16_t* out, int quad) {
-    const auto base = static_cast<std::uint16_t>(4 * quad);
-    const std::uint16_t pattern[6] = {0, 1, 2, 3, 2, 1};
-    for (int i = 0; i < 6; ++i) out[6 * quad + i] = static_cast<std::uint16_t>(base + pattern[i]);
 }
 
 }  // namespace
@@ -214,28 +210,14 @@ bool TextureFont::advance(unsigned char c, Pen& pen, std::uint32_t colour, Scree
 
 Status TextureFont::buildTextureText(gfx::VertexBuffer& vertices, gfx::IndexBuffer& indices, float x, float y,
                                      std::uint32_t colour, std::string_view text, int* triangles) const {
-    const int capacity = static_cast<int>(std::min(vertices.length() / (4 * sizeof(ScreenVertex)),
-                                                   indices.length() / (6 * sizeof(std::uint16_t))));
-    void* vbits = nullptr;
-    void* ibits = nullptr;
-    Status status = vertices.lock(0, 0, &vbits, gfx::lock::Discard);
-    if (failed(status)) return status;
-    status = indices.lock(0, 0, &ibits, gfx::lock::Discard);
-    if (failed(status)) {
-        vertices.unlock();
-        return status;
-    }
-    auto* out = static_cast<ScreenVertex*>(vbits);
-    auto* idx = static_cast<std::uint16_t*>(ibits);
+    TextQuadWriter writer(vertices, indices);
+    if (failed(writer.status())) return writer.status();
     Pen pen{x, x, y};
-    int quads = 0;
     for (const char ch : text) {
-        if (quads >= capacity) break;
-        if (advance(static_cast<unsigned char>(ch), pen, colour, out + 4 * quads)) writeIndices(idx, quads++);
+        if (writer.full()) break;
+        if (advance(static_cast<unsigned char>(ch), pen, colour, writer.nextQuad())) writer.commitQuad();
     }
-    vertices.unlock();
-    indices.unlock();
-    if (triangles) *triangles = 2 * quads;
+    if (triangles) *triangles = static_cast<int>(2 * writer.quadCount());
     return S_OK;
 }
 
@@ -278,7 +260,7 @@ Status TextureFont::drawTextureText(float x, float y, std::uint32_t colour, std:
     for (std::size_t i = 0; locked && i < text.size(); ++i) {
         auto* out = static_cast<ScreenVertex*>(vbits);
         if (!advance(static_cast<unsigned char>(text[i]), pen, colour, out + 4 * quads)) continue;
-        writeIndices(static_cast<std::uint16_t*>(ibits), quads++);
+        writeQuadIndices(static_cast<std::uint16_t*>(ibits), static_cast<std::uint32_t>(quads++));
         if (quads == kBatchChars) {
             flush(quads);
             quads = 0;

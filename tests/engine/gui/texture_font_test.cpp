@@ -182,3 +182,29 @@ TEST(DefaultFontTest, RendererMakesAndDrawsItsDefaultFontFromTheFactory) {
 }
 
 }  // namespace
+
+namespace {
+
+// 16-bit indices reach 16384 quads; a longer text is cut there, never wrapped.
+TEST(TextureFontTest, BuildStopsWhereSixteenBitIndicesEnd) {
+    auto device = makeDevice();
+    gui::TextureFont font("Verdana", 12, 0, boxes());
+    ASSERT_EQ(font.initDeviceObjects(*device), S_OK);
+    constexpr std::uint32_t kChars = 20000;
+    std::unique_ptr<gfx::VertexBuffer> vb;
+    std::unique_ptr<gfx::IndexBuffer> ib;
+    ASSERT_EQ(device->createVertexBuffer(kChars * 4 * sizeof(gui::ScreenVertex), 0, gui::kScreenVertexFvf,
+                                         gfx::Pool::Default, vb),
+              S_OK);
+    ASSERT_EQ(device->createIndexBuffer(kChars * 6 * 2, 0, gfx::IndexFormat::Index16, gfx::Pool::Default, ib), S_OK);
+    int triangles = 0;
+    ASSERT_EQ(font.buildTextureText(*vb, *ib, 0, 0, 0xFFFFFFFF, std::string(kChars, 'x'), &triangles), S_OK);
+    EXPECT_EQ(triangles, 2 * 16384);
+    void* bits = nullptr;
+    ASSERT_EQ(ib->lock(0, 0, &bits, gfx::lock::ReadOnly), S_OK);
+    const auto* idx = static_cast<const std::uint16_t*>(bits);
+    EXPECT_EQ(idx[6 * 16383 + 3], 65535);  // the last quad's last vertex
+    ib->unlock();
+}
+
+}  // namespace
