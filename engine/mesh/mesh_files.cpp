@@ -1,10 +1,9 @@
-#include <fstream>
-#include <system_error>
 
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/qxx_format.h"
 #include "platform/base/log.h"
 #include "platform/d3dx/xfile.h"
+#include "platform/registry/atomic_file.h"
 
 namespace mesh {
 namespace {
@@ -52,24 +51,8 @@ Status loadXMesh(std::unique_ptr<Mesh>& out, gfx::Device& device, TextureSource&
 
 // Written beside the target and renamed over it, so a failed write leaves the old file.
 Status writeReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (stream) stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (stream) stream.close();
-        if (!stream) {
-            std::filesystem::remove(temporary, ec);
-            return E_FAIL;
-        }
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return E_FAIL;
-    }
-    return S_OK;
+    constexpr unsigned kMeshFileMode = 0644;
+    return registry::writeFileAtomically(file, bytes, kMeshFileMode) ? S_OK : E_FAIL;
 }
 
 }  // namespace
