@@ -1,5 +1,6 @@
 #include "app/init_systems.h"
 
+#include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -11,19 +12,11 @@
 namespace app {
 
 namespace {
-constexpr int kInputEntry = 226;
-constexpr int kKeyboardEntry = 227;
-constexpr int kMouseEntry = 228;
-constexpr int kSoundEntry = 229;
-constexpr int kGraphicsEntry = 230;
-constexpr int kDisplayFormatEntry = 231;
-constexpr int kDeviceEntry = 232;
-constexpr int kSmallTexturesEntry = 233;
 constexpr std::uint32_t kLeastTextureEdge = 1024;
 
 void say(const std::string& text, window::BoxIcon icon) {
     if (services().boxes != nullptr) {
-        (void)services().boxes->show(languageTable().entry(0), text, window::BoxButtons::Ok, icon);
+        (void)services().boxes->show(languageTable().entry(lang::kTitle), text, window::BoxButtons::Ok, icon);
     }
 }
 
@@ -31,18 +24,18 @@ Status startInput(const SystemParts& parts) {
     Systems& sys = systems();
     std::unique_ptr<input::InputBackend> backend = parts.inputBackend ? parts.inputBackend() : nullptr;
     if (backend == nullptr) {
-        showStartupError(kInputEntry, E_FAIL);
+        showStartupError(lang::kInputFailed, E_FAIL);
         return E_FAIL;
     }
     sys.input = std::make_unique<input::InputEngine>(std::move(backend));
     services().input = sys.input.get();
     Status st = sys.input->createKeyboard();
     if (st != S_OK) {
-        showStartupError(kKeyboardEntry, st);
+        showStartupError(lang::kKeyboardFailed, st);
         return st;
     }
     st = sys.input->createMouse(true, false);
-    if (st != S_OK) showStartupError(kMouseEntry, st);
+    if (st != S_OK) showStartupError(lang::kMouseFailed, st);
     return st;
 }
 
@@ -51,7 +44,7 @@ void startSound(const SystemParts& parts) {
     std::unique_ptr<audio::AudioDevice> device = parts.audioDevice ? parts.audioDevice() : nullptr;
     if (device != nullptr) systems().sound = sound::startSoundSystem(std::move(device), st);
     if (systems().sound == nullptr) {
-        say(formatStartupError(languageTable().entry(kSoundEntry), st), window::BoxIcon::Warning);
+        say(formatStartupError(languageTable().entry(lang::kSoundFailed), st), window::BoxIcon::Warning);
         globalSettings().soundOn = false;
     }
 }
@@ -64,9 +57,9 @@ Status startGraphics(window::AppWindow& window, const SystemParts& parts) {
     const Status st = sys.graphics->create(failed);
     switch (failed) {
         case RendererHost::Step::None: break;
-        case RendererHost::Step::GraphicsSystem: showStartupError(kGraphicsEntry, st); break;
-        case RendererHost::Step::DisplayFormat: say(languageTable().entry(kDisplayFormatEntry), window::BoxIcon::Stop); break;
-        case RendererHost::Step::Device: showStartupError(kDeviceEntry, st); break;
+        case RendererHost::Step::GraphicsSystem: showStartupError(lang::kGraphicsFailed, st); break;
+        case RendererHost::Step::DisplayFormat: say(languageTable().entry(lang::kDisplayFormat), window::BoxIcon::Stop); break;
+        case RendererHost::Step::Device: showStartupError(lang::kDeviceFailed, st); break;
     }
     return st;
 }
@@ -89,7 +82,7 @@ Status initSystems(window::AppWindow& window, const SystemParts& parts) {
     render::Renderer& r = *systems().graphics->renderer();
     const gfx::Caps& caps = r.deviceCaps();
     if (caps.maxTextureWidth < kLeastTextureEdge || caps.maxTextureHeight < kLeastTextureEdge) {
-        say(languageTable().entry(kSmallTexturesEntry), window::BoxIcon::Stop);
+        say(languageTable().entry(lang::kSmallTextures), window::BoxIcon::Stop);
     }
     probeGraphicsCaps(queryGraphicsCaps(*r.graphicsSystem(), caps, r.backBufferFormat()),
                       systems().input->joystickCount(), globalSettings());

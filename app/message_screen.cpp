@@ -1,5 +1,6 @@
 #include "app/message_screen.h"
 
+#include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/services.h"
 #include "engine/input/input_engine.h"
@@ -10,7 +11,6 @@ namespace {
 constexpr int kEscape = 1;
 constexpr int kReturn = 28;
 constexpr int kKeypadEnter = 156;
-constexpr int kOkEntry = 44;
 }  // namespace
 
 MessageScreen::MessageScreen(std::string_view text) : message(text.substr(0, kMaxTextLength)) {
@@ -26,7 +26,7 @@ Status MessageScreen::load() {
     render::Renderer* r = currentRenderer();
     input::InputEngine* in = services().input;
     titleLabel()->setText("");
-    ownOk = std::make_unique<gui::Button>(languageTable().entry(kOkEntry).c_str(), 0.4f, 0.65f, 0.2f, 0.075f, r,
+    ownOk = std::make_unique<gui::Button>(languageTable().entry(lang::kOk).c_str(), 0.4f, 0.65f, 0.2f, 0.075f, r,
                                              buttonTexture(), in);
     label = std::make_unique<gui::TextLabel>(message.c_str(), 0.2f, 0.2f, 0.6f, 0.5f, r, in);
     panel = std::make_unique<gui::ScreenElement>(0.0f, 0.18f, 1.0f, 0.64f, r, blackTexture(), in);

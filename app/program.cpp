@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/process_flags.h"
 #include "app/services.h"
@@ -55,7 +56,7 @@ std::unique_ptr<window::AppWindow> openWindow(const ProgramParts& p) {
     std::int32_t screenH = 0;
     if (p.desktopSize) p.desktopSize(screenW, screenH);
     const window::Rect outer = chooseWindowRect(globalSettings(), screenW, screenH);
-    return p.makeWindow ? p.makeWindow(languageTable().entry(0), outer) : nullptr;
+    return p.makeWindow ? p.makeWindow(languageTable().entry(lang::kTitle), outer) : nullptr;
 }
 
 void startTracking(window::AppWindow& w) {
@@ -95,7 +96,7 @@ int runProgram(ProgramParts& p) {
     StartupHooks hooks;
     hooks.loadBitmapFonts = p.loadBitmapFonts;
     hooks.showMessage = [&p](const std::string& text) {
-        if (p.boxes != nullptr) (void)p.boxes->show(languageTable().entry(0), text, window::BoxButtons::Ok, window::BoxIcon::Stop);
+        if (p.boxes != nullptr) (void)p.boxes->show(languageTable().entry(lang::kTitle), text, window::BoxButtons::Ok, window::BoxIcon::Stop);
     };
     if (loadStartupData(p.startFolder, soundContext(p), hooks) != S_OK) return endFailedStart();
 

@@ -1,5 +1,6 @@
 #include "app/renderer_host.h"
 
+#include "app/language_entries.h"
 #include "app/process_flags.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -10,7 +11,6 @@
 namespace app {
 
 namespace {
-constexpr int kDeviceFailedEntry = 232;
 }
 
 bool usableDesktopFormat(gfx::Format f) {
@@ -99,7 +99,7 @@ void RendererHost::recreate() {
     if (st != S_OK) {
         qxlog::write(qxlog::Level::Error, "app", "the graphics device cannot be made again: %s", statusText(st));
         destroy();
-        showStartupError(kDeviceFailedEntry, st);
+        showStartupError(lang::kDeviceFailed, st);
         loopFlags().quitRequested = true;
         return;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/init_systems.h"
+#include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/process_flags.h"
 #include "app/services.h"
@@ -18,8 +19,6 @@ namespace app {
 namespace {
 constexpr int kEscape = 1;
 constexpr int kMaxFrameMs = 50;
-constexpr int kOkEntry = 44;
-constexpr int kBackEntry = 43;
 
 void loadPicture(std::unique_ptr<image::Texture>& place, const image::DeviceContext& context,
                  const sys::ContentFolder& pics, const std::string& name) {
@@ -64,13 +63,13 @@ Status Screen::load() {
     lastStampMs = sys::timeMs();
     accumulatedMs = 0;
     capMs = 40;
-    const LanguageTable& lang = languageTable();
+    const LanguageTable& texts = languageTable();
     if (showOk && !ok) {
-        ok = std::make_unique<gui::Button>(lang.entry(kOkEntry).c_str(), 0.52f, 0.85f, 0.16f, 0.06f, r,
+        ok = std::make_unique<gui::Button>(texts.entry(lang::kOk).c_str(), 0.52f, 0.85f, 0.16f, 0.06f, r,
                                            buttonPicture.get(), in);
     }
     if (showBack && !back) {
-        back = std::make_unique<gui::Button>(lang.entry(kBackEntry).c_str(), 0.32f, 0.85f, 0.16f, 0.06f, r,
+        back = std::make_unique<gui::Button>(texts.entry(lang::kBack).c_str(), 0.32f, 0.85f, 0.16f, 0.06f, r,
                                              buttonPicture.get(), in);
     }
     return S_OK;

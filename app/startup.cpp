@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -12,12 +13,11 @@
 namespace app {
 
 namespace {
-constexpr int kJoystickMissingEntry = 364;
 
 window::BoxAnswer ask(const std::string& text, window::BoxButtons buttons, window::BoxIcon icon) {
     window::MessageBoxes* boxes = services().boxes;
     if (boxes == nullptr) return window::safestAnswer(buttons);
-    return boxes->show(languageTable().entry(0), text, buttons, icon);
+    return boxes->show(languageTable().entry(lang::kTitle), text, buttons, icon);
 }
 }  // namespace
 
@@ -38,7 +38,7 @@ bool checkJoystickPresent() {
     input::InputEngine* in = services().input;
     const Settings& s = globalSettings();
     while (selectedJoystickMissing(s, in != nullptr ? in->joystickCount() : 0)) {
-        switch (ask(languageTable().entry(kJoystickMissingEntry), window::BoxButtons::AbortRetryIgnore,
+        switch (ask(languageTable().entry(lang::kJoystickMissing), window::BoxButtons::AbortRetryIgnore,
                     window::BoxIcon::Question)) {
             case window::BoxAnswer::Retry:
                 if (in == nullptr) return true;

@@ -1,5 +1,6 @@
 #include "app/startup_data.h"
 
+#include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
@@ -9,9 +10,6 @@
 namespace app {
 
 namespace {
-constexpr int kNoAircraftEntry = 217;
-constexpr int kNoLandscapeEntry = 218;
-constexpr int kNoLanguageEntry = 220;
 
 bool failWith(const StartupHooks& hooks, int entry) {
     if (hooks.showMessage) hooks.showMessage(languageTable().entry(entry));
@@ -51,13 +49,13 @@ Status loadStartupData(const sys::ContentFolder& start, const sound::SoundContex
     Settings& s = globalSettings();
     sound::loadSound(sounds, d.clickSound, "button.wav", s.soundFxVolume);
     sound::loadSound(sounds, d.menuMusic, "interface.qxw", s.musicVolume);
-    if (!listFolders(start, "models", d.aircraftNames) && !failWith(hooks, kNoAircraftEntry)) return D3DERR_INVALIDCALL;
-    if (!listFolders(start, "landscapes/3d", d.landscapeNames) && !failWith(hooks, kNoLandscapeEntry)) {
+    if (!listFolders(start, "models", d.aircraftNames) && !failWith(hooks, lang::kNoAircraft)) return D3DERR_INVALIDCALL;
+    if (!listFolders(start, "landscapes/3d", d.landscapeNames) && !failWith(hooks, lang::kNoLandscape)) {
         return D3DERR_INVALIDCALL;
     }
     clampSelections(static_cast<std::int32_t>(d.aircraftNames.size()),
                     static_cast<std::int32_t>(d.landscapeNames.size()), s);
-    if (!listLanguages(start, d.languageNames) && !failWith(hooks, kNoLanguageEntry)) return D3DERR_INVALIDCALL;
+    if (!listLanguages(start, d.languageNames) && !failWith(hooks, lang::kNoLanguage)) return D3DERR_INVALIDCALL;
     chooseLanguage(d.languageNames, s);
     if (hooks.loadBitmapFonts) hooks.loadBitmapFonts();
     return S_OK;
