@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/help_links.h"
 #include "app/language_table.h"
 #include "app/login_screen.h"
 #include "app/message_screen.h"
 #include "app/process_flags.h"
+#include "app/settings.h"
+#include "platform/shell/shell.h"
 #include "engine/render/renderer.h"
 #include "engine/sys/clock.h"
 #include "platform/gfx/recording_device.h"
@@ -152,6 +155,46 @@ TEST_F(ScreenTest, FrameTimeStartsAtZeroIsClampedTo50AndTheAccumulatorToItsCap) 
     EXPECT_EQ(screen.frameCount(), 3);
 }
 
+// The key that opens a screen is still down when the new screen starts; had its first polls
+// taken the clock's value as their frame time, the key would repeat at once.
+TEST_F(ScreenTest, AKeyHeldIntoANewScreenDoesNotRepeatInItsFirst600Ms) {
+    constexpr int kF8 = 66;
+    sys::setManualClock(5'000'000);
+    struct ChildFrame {
+        std::int64_t elapsedMs;
+        bool pulse;
+    };
+    std::vector<ChildFrame> childFrames;
+    Scripted<app::Screen> parent;
+    parent.onFrame = [&](int frame) {
+        sys::advanceManualClock(20);
+        if (frame == 1) holdKeys({kF8});
+        if (frame != 2) return;
+        ASSERT_TRUE(input->isKeyPressed(kF8));
+        parent.release();
+        Scripted<app::Screen> child;
+        child.onFrame = [&](int f) {
+            childFrames.push_back({child.elapsedTimeMs(), input->isKeyPressedOrRepeated(kF8)});
+            sys::advanceManualClock(20);
+            if (f == 45) holdKeys({kF8, kEscape});
+        };
+        EXPECT_EQ(child.run(), 0);
+        ASSERT_EQ(parent.load(), S_OK);
+        app::loopFlags().quitRequested = true;
+    };
+    (void)parent.run();
+    ASSERT_GE(childFrames.size(), 40u);
+    int pulsesAfter = 0;
+    for (const ChildFrame& f : childFrames) {
+        if (f.elapsedMs < 600) {
+            EXPECT_FALSE(f.pulse) << "repeated " << f.elapsedMs << " ms into the new screen";
+        } else if (f.pulse) {
+            ++pulsesAfter;
+        }
+    }
+    EXPECT_GE(pulsesAfter, 2) << "the held key still repeats once its delay has passed";
+}
+
 TEST_F(ScreenTest, EscapeEndsTheScreenKeepingTheResultItSet) {
     Scripted<app::Screen> screen;
     screen.onFrame = [&](int frame) {
@@ -255,6 +298,105 @@ TEST_F(ScreenTest, EscapeInAMessageClosesOnlyTheMessage) {
     EXPECT_EQ(parent.run(), 0);
     EXPECT_EQ(messageFrames, 1);
     EXPECT_EQ(parent.frames, 3);
+}
+
+// A screen that counts what the help functions do to it around their message.
+class CountingScreen final : public app::Screen {
+public:
+    [[nodiscard]] Status load() override {
+        ++loads;
+        return Screen::load();
+    }
+    void release() override {
+        ++releases;
+        Screen::release();
+    }
+    void poll() override {
+        ++polls;
+        Screen::poll();
+    }
+    int loads = 0;
+    int releases = 0;
+    int polls = 0;
+};
+
+class HelpTest : public ScreenTest {
+protected:
+    HelpTest() {
+        app::services().opener = &opener;
+        // Only a message screen runs a loop here; Escape goes down at its second turn.
+        pump.onEmpty([this](window::ScriptedEventPump&) {
+            if (++messageTurns == 2) keys->setKey(kEscape, true);
+        });
+        EXPECT_EQ(caller.load(), S_OK);
+        caller.loads = 0;
+    }
+
+    void writeHelp(const std::string& name) { start.write("help/" + name, "<html><body>Help</body></html>"); }
+
+    shell::RecordingDocumentOpener opener;
+    CountingScreen caller;
+    int messageTurns = 0;
+};
+
+TEST_F(HelpTest, HelpPageOfTheLanguageIsOpenedAndAWindowedProgramWaitsForFocus) {
+    writeHelp("Deutsch_Help.html");
+    app::globalSettings().languageName = "DEUTSCH";  // looked up without regard to case
+    app::openHelp(caller);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], (start.path() / "help" / "Deutsch_Help.html").string());
+    EXPECT_FALSE(app::loopFlags().appActive);
+    EXPECT_EQ(messageTurns, 0);
+    EXPECT_EQ(caller.releases, 0);
+    EXPECT_EQ(caller.polls, 2);
+
+    app::loopFlags().appActive = true;
+    app::globalSettings().windowed = false;
+    app::openHelp(caller);
+    EXPECT_EQ(opener.opened.size(), 2u);
+    EXPECT_TRUE(app::loopFlags().appActive) << "a full-screen program keeps drawing";
+}
+
+struct HelpFailure {
+    const char* name;
+    const char* language;  // the settings' language name
+    Status openerAnswer;
+};
+
+class HelpFailureTest : public HelpTest, public ::testing::WithParamInterface<HelpFailure> {};
+
+TEST_P(HelpFailureTest, ShowsAMessageWithTheCallerReleasedAndLoadsItAgain) {
+    writeHelp("English_Help.html");
+    app::globalSettings().languageName = GetParam().language;
+    opener.answer = GetParam().openerAnswer;
+    app::openHelp(caller);
+    EXPECT_GE(messageTurns, 2) << "the message ran until Escape closed it";
+    EXPECT_EQ(caller.releases, 1);
+    EXPECT_EQ(caller.loads, 1);
+    EXPECT_TRUE(app::loopFlags().appActive);
+    EXPECT_EQ(caller.polls, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpFailureTest,
+                         ::testing::Values(HelpFailure{"OpenerCannotStart", "English", E_FAIL},
+                                           HelpFailure{"NoPageForTheLanguage", "Klingon", S_OK},
+                                           HelpFailure{"LanguageNameLeavesTheFolder", "../help/English", S_OK}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelpTest, AddressesGoToTheOpenerAndOneReadAsAnOptionIsRefused) {
+    app::openUrl(caller, "https://example.org/register");
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], "https://example.org/register");
+    EXPECT_FALSE(app::loopFlags().appActive);
+    EXPECT_EQ(messageTurns, 0);
+
+    app::loopFlags().appActive = true;
+    app::openUrl(caller, "--help");
+    EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_GE(messageTurns, 2);
+    EXPECT_EQ(caller.releases, 1);
+    EXPECT_EQ(caller.loads, 1);
+    EXPECT_TRUE(app::loopFlags().appActive);
 }
 
 }  // namespace
