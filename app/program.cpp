@@ -2,6 +2,8 @@
 
 #include "app/language_entries.h"
 #include "app/language_table.h"
+#include "app/message_screen.h"
+#include "app/screen.h"
 #include "app/process_flags.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -32,7 +34,10 @@ void sayWithoutLanguage(const ProgramParts& p) {
     }
 }
 
-void forgetServices() { services() = Services{}; }
+void forgetServices() {
+    services() = Services{};
+    screenEnvironment() = ScreenEnvironment{};
+}
 
 int endFailedStart() {
     releaseStartupData();
@@ -95,8 +100,12 @@ int runProgram(ProgramParts& p) {
     startTracking(*win);
     StartupHooks hooks;
     hooks.loadBitmapFonts = p.loadBitmapFonts;
-    hooks.showMessage = [&p](const std::string& text) {
-        if (p.boxes != nullptr) (void)p.boxes->show(languageTable().entry(lang::kTitle), text, window::BoxButtons::Ok, window::BoxIcon::Stop);
+    // From here on notices are screens in the window, with the screens' folders and sounds.
+    screenEnvironment().startFolder = p.startFolder;
+    screenEnvironment().sounds = soundContext(p);
+    hooks.showMessage = [](const std::string& text) {
+        MessageScreen message(text);
+        (void)message.run();
     };
     if (loadStartupData(p.startFolder, soundContext(p), hooks) != S_OK) return endFailedStart();
 

@@ -108,6 +108,8 @@ void RendererHost::recreate() {
     } else if (windowPermissions().cursorShown) {
         showDeviceCursor(true);
     }
+    qxlog::write(qxlog::Level::Info, "app", "graphics device made again: %ux%u, %s", backBufferWidth(),
+                 backBufferHeight(), s.windowed ? "windowed" : "full screen");
 }
 
 void RendererHost::showDeviceCursor(bool shown) {

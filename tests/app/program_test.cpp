@@ -118,9 +118,15 @@ TEST_F(ProgramTest, FailedSystemsEndNonZeroWithoutSaving) {
 
 TEST_F(ProgramTest, NoAircraftEndsNonZeroBeforeTheFirstScreen) {
     std::filesystem::remove_all(dir.path() / "data/models");
+    // The notice is a message screen in the window; the user closes it.
+    int messageTurns = 0;
+    pump.onEmpty([&](window::ScriptedEventPump& q) {
+        if (++messageTurns == 3) q.push(window::MessageKind::Close);
+    });
     EXPECT_EQ(app::runProgram(parts), 1);
+    EXPECT_GE(messageTurns, 3);
     EXPECT_EQ(firstScreenRuns, 0);
-    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(settingsSaved());
 }
 

@@ -1,0 +1,58 @@
+#include "app/desktop_program.h"
+
+#include "app/bitmap_fonts.h"
+#include "app/init_systems.h"
+#include "app/login_screen.h"
+#include "app/screen.h"
+#include "app/settings.h"
+#include "engine/gui/texture_font.h"
+#include "engine/sys/clock.h"
+#include "platform/audio/openal_audio_device.h"
+#include "platform/gfx/gl/graphics_factory.h"
+#include "platform/input/sdl_input_backend.h"
+#include "platform/registry/store.h"
+#include "platform/shell/shell.h"
+#include "platform/window/sdl_event_pump.h"
+#include "platform/window/sdl_message_boxes.h"
+#include "platform/window/sdl_window.h"
+
+namespace app {
+
+DesktopProgram::DesktopProgram(const std::filesystem::path& startFolder, const std::filesystem::path& configFolder)
+    : pump(std::make_unique<window::SdlEventPump>([] { return sys::timeMs(); })),
+      boxes(std::make_unique<window::SdlMessageBoxes>()),
+      opener(std::make_unique<shell::XdgDocumentOpener>()) {
+    if (!configFolder.empty()) {
+        store = registry::FileStore::open(configFolder);
+        parts.instanceLockPath = (configFolder / "instance.lock").string();
+    }
+    parts.startFolder = sys::ContentFolder(startFolder);
+    parts.settingsStore = store.get();
+    parts.desktopSize = [](std::int32_t& w, std::int32_t& h) { window::desktopSize(w, h); };
+    parts.makeWindow = [](const std::string& title,
+                          const window::Rect& outer) -> std::unique_ptr<window::AppWindow> {
+        window::WindowPlacement placement;
+        placement.x = outer.x;
+        placement.y = outer.y;
+        placement.width = static_cast<std::uint32_t>(outer.width);
+        placement.height = static_cast<std::uint32_t>(outer.height);
+        return window::SdlWindow::create(title, placement);
+    };
+    parts.pump = pump.get();
+    parts.boxes = boxes.get();
+    parts.opener = opener.get();
+    parts.systems.inputBackend = [] { return input::createSdlInputBackend(); };
+    parts.systems.audioDevice = [] { return std::make_unique<audio::OpenAlAudioDevice>(); };
+    parts.systems.graphicsSystem = [] { return gfx::createGraphicsSystem(gfx::Backend::OpenGl); };
+    parts.systems.defaultFont = gui::makeDefaultTextureFont;
+    const sys::ContentFolder start = parts.startFolder;
+    parts.systems.rendererReady = [start](render::Renderer& r) { loadBitmapFonts(r, start); };
+    parts.runFirstScreen = [] {
+        LoginScreen screen;
+        (void)screen.run();
+    };
+}
+
+DesktopProgram::~DesktopProgram() = default;
+
+}  // namespace app
