@@ -47,8 +47,8 @@ StartupData& startupData() {
 Status loadStartupData(const sys::ContentFolder& start, const sound::SoundContext& sounds, const StartupHooks& hooks) {
     StartupData& d = startupData();
     Settings& s = globalSettings();
-    sound::loadSound(sounds, d.clickSound, "button.wav", s.soundFxVolume);
-    sound::loadSound(sounds, d.menuMusic, "interface.qxw", s.musicVolume);
+    sound::loadSound(sounds, d.clickSound, kClickSoundFile, s.soundFxVolume);
+    sound::loadSound(sounds, d.menuMusic, kMenuMusicFile, s.musicVolume);
     if (!listFolders(start, "models", d.aircraftNames) && !failWith(hooks, lang::kNoAircraft)) return D3DERR_INVALIDCALL;
     if (!listFolders(start, "landscapes/3d", d.landscapeNames) && !failWith(hooks, lang::kNoLandscape)) {
         return D3DERR_INVALIDCALL;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/sound/sound.h"
@@ -14,6 +15,10 @@
 #include "platform/base/status.h"
 
 namespace app {
+
+// The shared sounds, in "sounds" below the start folder.
+inline constexpr std::string_view kClickSoundFile = "button.wav";
+inline constexpr std::string_view kMenuMusicFile = "interface.qxw";
 
 struct StartupData {
     std::unique_ptr<sound::Sound> clickSound;
