@@ -51,23 +51,35 @@ Canvas drawMenuBackground() {
     paintSky(c, {{0.0f, rgb(0x1D4A86)}, {0.45f, rgb(0x4A84C0)}, {0.8f, rgb(0x9BC2E0)}, {1.0f, rgb(0xDDE9EF)}},
              kHorizon);
     const Point sun{kW * 0.73f, kH * 0.23f};
-    addGlow(c, {sun, rgb(0xFFE9C4), kW * 0.30f, 0.20f, 1.0f});
-    addGlow(c, {sun, rgb(0xFFF3D9), kW * 0.06f, 0.45f, 1.0f});
+    addGlow(c, {.centre = sun, .colour = rgb(0xFFE9C4), .radiusPx = kW * 0.30f, .strength = 0.20f});
+    addGlow(c, {.centre = sun, .colour = rgb(0xFFF3D9), .radiusPx = kW * 0.06f, .strength = 0.45f});
     paintSunDisc(c, sun, 19.0f, rgb(0xFFFCF0));
-    paintClouds(c, {11u, 230.0f, 48.0f, 0.55f, 0.08f, 0.82f, rgb(0xAFC1D4), rgb(0xFFFFFF), 0.92f, false}, kHorizon);
-    addGlow(c, {{kW * 0.5f, kHorizon}, rgb(0xE4EEF2), kW * 0.5f, 0.12f, 6.0f});
+    paintClouds(c,
+                {.seed = 11u, .scaleXPx = 230.0f, .scaleYPx = 48.0f, .threshold = 0.55f, .top = 0.08f,
+                 .bottom = 0.82f, .shade = rgb(0xAFC1D4), .lit = rgb(0xFFFFFF), .opacity = 0.92f},
+                kHorizon);
+    // Haze lying on the horizon.
+    addGlow(c, {.centre = {kW * 0.5f, kHorizon}, .colour = rgb(0xE4EEF2), .radiusPx = kW * 0.5f, .strength = 0.12f,
+                .flatten = 6.0f});
 
-    const HillLayer far{21u, kHorizon - 30.0f, 52.0f, 210.0f, rgb(0x7A91A8), rgb(0x8EA3B6), 120.0f, rgb(0xB3C6D4),
-                        0.25f, 0.02f, rgb(0xFFF3D9), 0.06f, 1.0f};
-    const HillLayer middle{33u, kHorizon + 12.0f, 62.0f, 190.0f, rgb(0x5B8058), rgb(0x44674A), 150.0f, rgb(0xA9BFCF),
-                           0.30f, 0.10f, rgb(0xFFF3D9), 0.08f, 1.0f};
-    const HillLayer near{47u, kHorizon + 125.0f, 75.0f, 320.0f, rgb(0x5E8C3C), rgb(0x2D5121), 170.0f, rgb(0xA9BFCF),
-                         0.0f, 0.16f, rgb(0xFFF3D9), 0.10f, 1.0f};
+    const Rgba sunlight = rgb(0xFFF3D9);
+    const Rgba haze = rgb(0xA9BFCF);
+    const HillLayer far{.seed = 21u, .baseY = kHorizon - 30.0f, .amplitudePx = 52.0f, .wavelengthPx = 210.0f,
+                        .ridgeColour = rgb(0x7A91A8), .footColour = rgb(0x8EA3B6), .footDepthPx = 120.0f,
+                        .haze = rgb(0xB3C6D4), .hazeAmount = 0.25f, .texture = 0.02f, .rimLight = sunlight,
+                        .rimAmount = 0.06f};
+    const HillLayer middle{.seed = 33u, .baseY = kHorizon + 12.0f, .amplitudePx = 62.0f, .wavelengthPx = 190.0f,
+                           .ridgeColour = rgb(0x5B8058), .footColour = rgb(0x44674A), .footDepthPx = 150.0f,
+                           .haze = haze, .hazeAmount = 0.30f, .texture = 0.10f, .rimLight = sunlight,
+                           .rimAmount = 0.08f};
+    const HillLayer near{.seed = 47u, .baseY = kHorizon + 125.0f, .amplitudePx = 75.0f, .wavelengthPx = 320.0f,
+                         .ridgeColour = rgb(0x5E8C3C), .footColour = rgb(0x2D5121), .footDepthPx = 170.0f,
+                         .haze = haze, .texture = 0.16f, .rimLight = sunlight, .rimAmount = 0.10f};
     paintHills(c, far);
     paintHills(c, middle);
-    paintTrees(c, middle, {51u, 9.0f, 5.0f, 0.45f, rgb(0x3F6440), false});
+    paintTrees(c, middle, {.seed = 51u, .spacingPx = 9.0f, .sizePx = 5.0f, .density = 0.45f, .colour = rgb(0x3F6440)});
     paintHills(c, near);
-    paintTrees(c, near, {63u, 16.0f, 9.0f, 0.22f, rgb(0x26441C), false});
+    paintTrees(c, near, {.seed = 63u, .spacingPx = 16.0f, .sizePx = 9.0f, .density = 0.22f, .colour = rgb(0x26441C)});
     applyVignette(c, 0.22f);
     return c;
 }
@@ -78,12 +90,21 @@ Canvas drawMessageBackdrop() {
     constexpr float kHorizon = kH * 0.72f;
     Canvas c(kW, kH);
     paintSky(c, {{0.0f, rgb(0x121C2D)}, {0.6f, rgb(0x23354B)}, {1.0f, rgb(0x4B6079)}}, kHorizon);
-    addGlow(c, {{kW * 0.55f, kHorizon}, rgb(0x7D90A8), kW * 0.45f, 0.22f, 3.0f});
-    paintClouds(c, {71u, 170.0f, 30.0f, 0.58f, 0.15f, 0.85f, rgb(0x22324A), rgb(0x51667F), 0.45f, true}, kHorizon);
-    paintHills(c, {83u, kHorizon + 4.0f, 26.0f, 140.0f, rgb(0x24344A), rgb(0x1E2C3E), 80.0f, rgb(0x4B6079), 0.2f, 0.0f,
-                   rgb(0x000000), 0.0f, 3.0f});
-    paintHills(c, {97u, kHorizon + 48.0f, 30.0f, 180.0f, rgb(0x172232), rgb(0x101824), 90.0f, rgb(0x4B6079), 0.0f,
-                   0.0f, rgb(0x000000), 0.0f, 4.0f});
+    addGlow(c, {.centre = {kW * 0.55f, kHorizon}, .colour = rgb(0x7D90A8), .radiusPx = kW * 0.45f, .strength = 0.22f,
+                .flatten = 3.0f});
+    paintClouds(c,
+                {.seed = 71u, .scaleXPx = 170.0f, .scaleYPx = 30.0f, .threshold = 0.58f, .top = 0.15f,
+                 .bottom = 0.85f, .shade = rgb(0x22324A), .lit = rgb(0x51667F), .opacity = 0.45f,
+                 .lightFromBelow = true},
+                kHorizon);
+    // Out of focus: soft ridges that do not compete with the message over them.
+    const Rgba haze = rgb(0x4B6079);
+    paintHills(c, {.seed = 83u, .baseY = kHorizon + 4.0f, .amplitudePx = 26.0f, .wavelengthPx = 140.0f,
+                   .ridgeColour = rgb(0x24344A), .footColour = rgb(0x1E2C3E), .footDepthPx = 80.0f, .haze = haze,
+                   .hazeAmount = 0.2f, .softnessPx = 3.0f});
+    paintHills(c, {.seed = 97u, .baseY = kHorizon + 48.0f, .amplitudePx = 30.0f, .wavelengthPx = 180.0f,
+                   .ridgeColour = rgb(0x172232), .footColour = rgb(0x101824), .footDepthPx = 90.0f, .haze = haze,
+                   .softnessPx = 4.0f});
     applyVignette(c, 0.35f);
     return c;
 }
@@ -97,24 +118,40 @@ Canvas drawLoginBackdrop() {
                  {0.93f, rgb(0xE7824A)}, {1.0f, rgb(0xFDB25E)}},
              kHorizon);
     paintStars(c, 101u, 320, kHorizon);
-    addGlow(c, {{kW * 0.64f, kHorizon + 10.0f}, rgb(0xFF9E50), kW * 0.22f, 0.42f, 2.6f});
-    paintClouds(c, {113u, 300.0f, 20.0f, 0.57f, 0.38f, 0.9f, rgb(0x3A2852), rgb(0xF59A70), 0.75f, true}, kHorizon);
+    // The sun has just set behind the hills, right of centre.
+    addGlow(c, {.centre = {kW * 0.64f, kHorizon + 10.0f}, .colour = rgb(0xFF9E50), .radiusPx = kW * 0.22f,
+                .strength = 0.42f, .flatten = 2.6f});
+    paintClouds(c,
+                {.seed = 113u, .scaleXPx = 300.0f, .scaleYPx = 20.0f, .threshold = 0.57f, .top = 0.38f,
+                 .bottom = 0.9f, .shade = rgb(0x3A2852), .lit = rgb(0xF59A70), .opacity = 0.75f,
+                 .lightFromBelow = true},
+                kHorizon);
 
-    const AircraftPose aircraft{{kW * 0.28f, kH * 0.26f}, 44.0f, 0.62f, rgb(0x07060D)};
-    paintSmoke(c, aircraft, {470.0f, 70.0f, 3.0f, 34.0f, 0.45f, rgb(0xF7C7B0), rgb(0x6A4E77)});
+    const AircraftPose aircraft{
+        .centre = {kW * 0.28f, kH * 0.26f}, .halfSpanPx = 44.0f, .headingRad = 0.62f, .colour = rgb(0x07060D)};
+    paintSmoke(c, aircraft,
+               {.lengthPx = 470.0f, .sway = 70.0f, .startWidthPx = 3.0f, .endWidthPx = 34.0f, .opacity = 0.45f,
+                .lit = rgb(0xF7C7B0), .shade = rgb(0x6A4E77)});
     paintAircraft(c, aircraft);
 
-    const HillLayer far{127u, kHorizon - 20.0f, 64.0f, 170.0f, rgb(0x45294A), rgb(0x3A2443), 90.0f, rgb(0xB0585F),
-                        0.22f, 0.0f, rgb(0xFFA060), 0.16f, 1.0f};
-    const HillLayer middle{131u, kHorizon + 26.0f, 55.0f, 200.0f, rgb(0x2A1A36), rgb(0x21152C), 120.0f,
-                           rgb(0x7A3F55), 0.10f, 0.0f, rgb(0xFF9050), 0.06f, 1.0f};
-    const HillLayer near{137u, kHorizon + 135.0f, 85.0f, 300.0f, rgb(0x0E0B17), rgb(0x07060C), 200.0f, rgb(0x000000),
-                         0.0f, 0.0f, rgb(0x000000), 0.0f, 1.0f};
+    const HillLayer far{.seed = 127u, .baseY = kHorizon - 20.0f, .amplitudePx = 64.0f, .wavelengthPx = 170.0f,
+                        .ridgeColour = rgb(0x45294A), .footColour = rgb(0x3A2443), .footDepthPx = 90.0f,
+                        .haze = rgb(0xB0585F), .hazeAmount = 0.22f, .rimLight = rgb(0xFFA060), .rimAmount = 0.16f};
+    const HillLayer middle{.seed = 131u, .baseY = kHorizon + 26.0f, .amplitudePx = 55.0f, .wavelengthPx = 200.0f,
+                           .ridgeColour = rgb(0x2A1A36), .footColour = rgb(0x21152C), .footDepthPx = 120.0f,
+                           .haze = rgb(0x7A3F55), .hazeAmount = 0.10f, .rimLight = rgb(0xFF9050),
+                           .rimAmount = 0.06f};
+    const HillLayer near{.seed = 137u, .baseY = kHorizon + 135.0f, .amplitudePx = 85.0f, .wavelengthPx = 300.0f,
+                         .ridgeColour = rgb(0x0E0B17), .footColour = rgb(0x07060C), .footDepthPx = 200.0f};
     paintHills(c, far);
     paintHills(c, middle);
-    paintTrees(c, middle, {141u, 7.0f, 4.0f, 0.35f, rgb(0x1D1229), true});
+    paintTrees(c, middle,
+               {.seed = 141u, .spacingPx = 7.0f, .sizePx = 4.0f, .density = 0.35f, .colour = rgb(0x1D1229),
+                .firs = true});
     paintHills(c, near);
-    paintTrees(c, near, {149u, 13.0f, 10.0f, 0.45f, rgb(0x0E0B17), true});
+    paintTrees(c, near,
+               {.seed = 149u, .spacingPx = 13.0f, .sizePx = 10.0f, .density = 0.45f, .colour = rgb(0x0E0B17),
+                .firs = true});
     applyVignette(c, 0.25f);
     return c;
 }

@@ -32,6 +32,8 @@ struct WidgetCase {
     bool clearCorners;  // a shaped picture: nothing at its corners
 };
 
+void PrintTo(const WidgetCase& c, std::ostream* out) { *out << c.file; }
+
 class WidgetPictureTest : public ::testing::TestWithParam<WidgetCase> {};
 
 // The file holds exactly what was drawn, top row first and in ARGB order, at a texture
@@ -107,6 +109,8 @@ struct BackdropCase {
     int width;
     int height;
 };
+
+void PrintTo(const BackdropCase& c, std::ostream* out) { *out << c.file; }
 
 class BackdropPictureTest : public ::testing::TestWithParam<BackdropCase> {};
 

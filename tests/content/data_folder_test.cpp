@@ -1,0 +1,185 @@
+// The data folder beside the program, as the build writes it: every file the start-up
+// and the screen base name is there and loads through the loader the program uses.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/bitmap_fonts.h"
+#include "app/help_links.h"
+#include "app/language_entries.h"
+#include "app/language_table.h"
+#include "app/login_screen.h"
+#include "app/message_screen.h"
+#include "app/screen.h"
+#include "app/settings.h"
+#include "app/startup_data.h"
+#include "engine/render/renderer.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_system.h"
+#include "engine/sys/dir_listing.h"
+#include "platform/audio/null_audio_device.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/window/window.h"
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+constexpr int kW = 1024;
+constexpr int kH = 768;
+
+// CTest names the build's data folder in QX_DATA_DIR.
+sys::ContentFolder dataFolder() {
+    const char* data = std::getenv("QX_DATA_DIR");
+    if (data == nullptr) {
+        ADD_FAILURE() << "QX_DATA_DIR does not name the data folder";
+        return {};
+    }
+    return sys::ContentFolder(data);
+}
+
+std::vector<std::string> languageNames() {
+    return sys::listFiles(dataFolder().subfolder("languages").path(), "*.lng", false);
+}
+
+// The program's state on fakes, a renderer on the recording device, the data folder as
+// the start folder and the English texts loaded.
+class DataFolderTest : public apptest::AppFixture {
+protected:
+    DataFolderTest() : rendererWindow(kW, kH), renderer(&rendererWindow) {
+        gfx::RecordingSystem::Adapter adapter;
+        adapter.modes = {{kW, kH, 60, gfx::Format::X8R8G8B8}};
+        EXPECT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>(
+                      std::vector<gfx::RecordingSystem::Adapter>{adapter})),
+                  S_OK);
+        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        app::screenEnvironment().renderer = [this] { return &renderer; };
+        app::screenEnvironment().startFolder = dataFolder();
+        EXPECT_TRUE(app::loadLanguageFile(dataFolder(), "English", app::languageTable()));
+    }
+    ~DataFolderTest() override {
+        app::screenEnvironment() = app::ScreenEnvironment{};
+        app::languageTable() = app::LanguageTable{};
+    }
+
+    window::NullWindow rendererWindow;
+    render::Renderer renderer;
+};
+
+struct ScreenCase {
+    const char* name;
+    std::function<std::unique_ptr<app::Screen>()> make;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenPicturesTest : public DataFolderTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// A picture that fails to load is only logged and its widget drawn untextured, so the
+// screens would run without it: only this check notices.
+TEST_P(ScreenPicturesTest, EveryCommonPictureAndTheBackgroundLoad) {
+    const std::unique_ptr<app::Screen> screen = GetParam().make();
+    ASSERT_EQ(screen->load(), S_OK);
+    EXPECT_NE(screen->buttonTexture(), nullptr);
+    EXPECT_NE(screen->blankButtonTexture(), nullptr);
+    EXPECT_NE(screen->checkedTexture(), nullptr);
+    EXPECT_NE(screen->uncheckedTexture(), nullptr);
+    EXPECT_NE(screen->blackTexture(), nullptr);
+    EXPECT_NE(screen->sliderMarkerTexture(), nullptr);
+    EXPECT_NE(screen->sliderRailTexture(), nullptr);
+    ASSERT_NE(screen->backgroundElement(), nullptr);
+    EXPECT_NE(screen->backgroundElement()->texture(), nullptr) << screen->backgroundFile();
+    screen->render();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenPicturesTest,
+    ::testing::Values(ScreenCase{"screen", [] { return std::make_unique<app::Screen>(); }},
+                      ScreenCase{"message", [] { return std::make_unique<app::MessageScreen>("A message"); }},
+                      ScreenCase{"login", [] { return std::make_unique<app::LoginScreen>(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFolderTest, BitmapFontsFillTheirThreeSlots) {
+    app::loadBitmapFonts(renderer, dataFolder());
+    for (int slot = 0; slot < 3; ++slot) EXPECT_NE(renderer.fontSlot(slot), nullptr) << slot;
+}
+
+TEST(DataFolder, StartupSoundsLoadOnTheNullDevice) {
+    sound::SoundSystem system{std::make_unique<audio::NullAudioDevice>()};
+    ASSERT_EQ(system.initSoundSystem(), S_OK);
+    const sys::ContentFolder sounds = dataFolder().subfolder("sounds");
+    for (const std::string_view name : {app::kClickSoundFile, app::kMenuMusicFile}) {
+        sound::Sound s;
+        ASSERT_EQ(s.load(name, &system, sounds), S_OK) << name;
+        EXPECT_GT(s.bufferBytes(), 0u) << name;
+    }
+}
+
+// Start-up falls back to another language when the chosen one lacks a file, but an empty
+// entry shows as a blank button or an empty message: every language must fill them all.
+TEST(DataFolder, EveryLanguageFillsEveryEntryTheProgramShows) {
+    const std::vector<std::string> names = languageNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "English") != names.end());
+    for (const std::string& name : names) {
+        app::LanguageTable table;
+        ASSERT_TRUE(app::loadLanguageFile(dataFolder(), name, table)) << name;
+        for (const int entry : app::lang::kUsed) EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
+    }
+}
+
+// True when the bytes are well-formed UTF-8: a page saved in another encoding would
+// show its umlauts as garbage under its charset declaration.
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (text.size() - i <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string readWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DataFolder, EveryLanguageHasItsHelpPage) {
+    app::screenEnvironment().startFolder = dataFolder();
+    for (const std::string& name : languageNames()) {
+        app::globalSettings().languageName = name;
+        const std::string page = app::helpPagePath();
+        ASSERT_FALSE(page.empty()) << "no help page for " << name;
+        const std::string html = readWhole(page);
+        EXPECT_NE(html.find("<html"), std::string::npos) << name;
+        EXPECT_NE(html.find("</html>"), std::string::npos) << name;
+        EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos) << name;
+        EXPECT_TRUE(isUtf8(html)) << name;
+    }
+    app::screenEnvironment() = app::ScreenEnvironment{};
+    app::globalSettings() = app::Settings{};
+}
+
+}  // namespace
