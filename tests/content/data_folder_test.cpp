@@ -177,6 +177,14 @@ TEST(DataFolder, EveryLanguageHasItsHelpPage) {
         EXPECT_NE(html.find("</html>"), std::string::npos) << name;
         EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos) << name;
         EXPECT_TRUE(isUtf8(html)) << name;
+        // A style sheet the page links to stands beside it.
+        const std::string link = "rel=\"stylesheet\" href=\"";
+        if (const std::size_t at = html.find(link); at != std::string::npos) {
+            const std::size_t start = at + link.size();
+            const std::string sheet = html.substr(start, html.find('"', start) - start);
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(page).parent_path() / sheet))
+                << name << ": " << sheet;
+        }
     }
     app::screenEnvironment() = app::ScreenEnvironment{};
     app::globalSettings() = app::Settings{};
