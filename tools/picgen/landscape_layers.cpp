@@ -71,6 +71,27 @@ void paintHills(Canvas& canvas, const HillLayer& layer) {
     }
 }
 
+namespace {
+
+// A broad-leaved crown of three overlapping clumps on a short trunk.
+float roundCrownDistance(Point p, Point foot, float size) {
+    const float crown = std::min({circleDistance(p, {foot.x, foot.y - size * 1.25f}, size),
+                                  circleDistance(p, {foot.x - size * 0.65f, foot.y - size * 0.8f}, size * 0.7f),
+                                  circleDistance(p, {foot.x + size * 0.65f, foot.y - size * 0.8f}, size * 0.7f)});
+    return std::min(crown, segmentDistance(p, foot, {foot.x, foot.y - size}, size * 0.16f));
+}
+
+// Brighter on the side the light comes from (a unit direction in the picture), darker
+// underneath.
+Rgba roundCrownShade(Point p, Point foot, float size, Rgba colour, Point light) {
+    const float dx = (p.x - foot.x) / (size * 1.6f);
+    const float dy = (p.y - (foot.y - size * 1.1f)) / (size * 1.6f);
+    const float facing = std::clamp(dx * light.x + dy * light.y, -1.0f, 1.0f);
+    return scaled(colour, 1.0f + 0.28f * facing);
+}
+
+}  // namespace
+
 void paintTrees(Canvas& canvas, const HillLayer& hills, const TreeLine& trees) {
     const ValueNoise noise(hills.seed);
     sys::Rand15 random(trees.seed);
@@ -89,23 +110,22 @@ void paintTrees(Canvas& canvas, const HillLayer& hills, const TreeLine& trees) {
     // Trees stand in the same air as their hills.
     const Rgba colour = mix(trees.colour, hills.haze, hills.hazeAmount);
     for (const Tree& t : placed) {
-        const int x0 = static_cast<int>(t.foot.x - t.size * 1.5f);
+        const int x0 = static_cast<int>(t.foot.x - t.size * 1.8f);
         const int y0 = static_cast<int>(t.foot.y - t.size * 3.2f);
-        const int x1 = static_cast<int>(t.foot.x + t.size * 1.5f) + 1;
+        const int x1 = static_cast<int>(t.foot.x + t.size * 1.8f) + 1;
         const int y1 = static_cast<int>(t.foot.y + 2.0f);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 const Point p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-                float d = 0.0f;
                 if (trees.firs) {
-                    d = polygonDistance(p, {{t.foot.x, t.foot.y - t.size * 3.0f},
-                                            {t.foot.x + t.size * 0.75f, t.foot.y},
-                                            {t.foot.x - t.size * 0.75f, t.foot.y}});
-                } else {
-                    d = std::min(circleDistance(p, {t.foot.x, t.foot.y - t.size * 1.1f}, t.size),
-                                 segmentDistance(p, t.foot, {t.foot.x, t.foot.y - t.size}, t.size * 0.18f));
+                    const float d = polygonDistance(p, {{t.foot.x, t.foot.y - t.size * 3.0f},
+                                                        {t.foot.x + t.size * 0.75f, t.foot.y},
+                                                        {t.foot.x - t.size * 0.75f, t.foot.y}});
+                    canvas.blend(x, y, colour, coverage(d));
+                    continue;
                 }
-                canvas.blend(x, y, colour, coverage(d));
+                canvas.blend(x, y, roundCrownShade(p, t.foot, t.size, colour, trees.light),
+                             coverage(roundCrownDistance(p, t.foot, t.size)));
             }
         }
     }

@@ -69,6 +69,7 @@ struct TreeLine {
     float density = 0.5f;  // the share of places that hold a tree
     Rgba colour;
     bool firs = false;
+    Point light{0.6f, -0.8f};  // where round crowns are lit from, as a unit direction
 };
 void paintTrees(Canvas& canvas, const HillLayer& hills, const TreeLine& trees);
 
