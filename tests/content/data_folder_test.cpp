@@ -166,8 +166,7 @@ std::string readWhole(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(DataFolder, EveryLanguageHasItsHelpPage) {
-    app::screenEnvironment().startFolder = dataFolder();
+TEST_F(DataFolderTest, EveryLanguageHasItsHelpPage) {
     for (const std::string& name : languageNames()) {
         app::globalSettings().languageName = name;
         const std::string page = app::helpPagePath();
@@ -186,8 +185,6 @@ TEST(DataFolder, EveryLanguageHasItsHelpPage) {
                 << name << ": " << sheet;
         }
     }
-    app::screenEnvironment() = app::ScreenEnvironment{};
-    app::globalSettings() = app::Settings{};
 }
 
 }  // namespace
