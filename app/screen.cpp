@@ -7,6 +7,7 @@
 #include "app/language_table.h"
 #include "app/process_flags.h"
 #include "app/services.h"
+#include "app/settings.h"
 #include "app/startup_data.h"
 #include "engine/image/image_loader.h"
 #include "engine/input/input_engine.h"
@@ -42,7 +43,12 @@ render::Renderer* currentRenderer() {
     return host != nullptr ? host->renderer() : nullptr;
 }
 
-void playClickSound() { sound::playSound(screenEnvironment().sounds, startupData().clickSound.get()); }
+void playClickSound() {
+    // The sound switch is read now: the options change it while screens run.
+    sound::SoundContext sounds = screenEnvironment().sounds;
+    sounds.soundOn = globalSettings().soundOn;
+    sound::playSound(sounds, startupData().clickSound.get());
+}
 
 Screen::~Screen() { Screen::release(); }
 

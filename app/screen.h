@@ -28,7 +28,7 @@ struct ScreenEnvironment {
     // Unset: the renderer of the program's graphics host.
     std::function<render::Renderer*()> renderer;
     sys::ContentFolder startFolder;
-    sound::SoundContext sounds;
+    sound::SoundContext sounds;  // its sound switch is not read: the settings' switch holds
 };
 
 [[nodiscard]] ScreenEnvironment& screenEnvironment();

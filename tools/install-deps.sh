@@ -9,7 +9,7 @@ packages=(
     libopenal-dev libfreetype-dev fonts-dejavu-core
     libode-dev libjpeg-dev libpng-dev zlib1g-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth libx11-dev
 )
 
 missing=()
