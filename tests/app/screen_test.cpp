@@ -362,6 +362,7 @@ struct HelpFailure {
     const char* language;  // the settings' language name
     Status openerAnswer;
 };
+void PrintTo(const HelpFailure& f, std::ostream* os) { *os << f.name; }
 
 class HelpFailureTest : public HelpTest, public ::testing::WithParamInterface<HelpFailure> {};
 
