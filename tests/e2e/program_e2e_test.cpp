@@ -1,0 +1,164 @@
+// The real program under a private X server: it starts into the login screen, a second
+// start leaves at once, a resize rebuilds the device once and the screen draws again, and
+// a close request ends it with the settings written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/language_table.h"
+#include "app/settings.h"
+#include "app/settings_storage.h"
+#include "platform/d3dx/image_encode.h"
+#include "platform/registry/store.h"
+#include "tests/e2e/x_session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous: the sanitised build on a software rasteriser starts slowly on a busy machine.
+constexpr int kStartMs = 90000;
+constexpr int kExitMs = 60000;
+
+fs::path dataFolder() {
+    const char* data = std::getenv("QX_DATA_DIR");
+    return data != nullptr ? fs::path(data) : fs::path();
+}
+
+// The data folder as the build writes it, beside a copy of the program, plus the aircraft
+// and landscape folders the start-up asks for.
+class ProgramTree {
+public:
+    ProgramTree() {
+        for (const fs::directory_entry& e : fs::directory_iterator(dataFolder())) {
+            if (e.is_directory()) fs::create_directory_symlink(e.path(), root.path() / e.path().filename());
+        }
+        std::error_code ec;
+        fs::create_hard_link(QX_PROGRAM_PATH, program(), ec);
+        if (ec) fs::copy_file(QX_PROGRAM_PATH, program());
+        root.mkdir("models/Trainer");
+        root.mkdir("landscapes/3d/Meadow");
+        root.mkdir("config");
+        root.write("leaks.supp", "leak:__interceptor_strdup\nleak:__interceptor_calloc\nleak:__interceptor_malloc\n"
+                                 "leak:__interceptor_realloc\n");
+    }
+
+    [[nodiscard]] std::string program() const { return (root.path() / "quarvelind").string(); }
+    [[nodiscard]] std::string folder() const { return root.path().string(); }
+    [[nodiscard]] fs::path settingsFolder() const { return root.path() / "config" / "quarvelind"; }
+    [[nodiscard]] std::string log() const { return (root.path() / "program.log").string(); }
+
+    [[nodiscard]] std::vector<std::string> environment(const std::string& display) const {
+        std::vector<std::string> env{"DISPLAY=" + display,
+                                     "XDG_CONFIG_HOME=" + (root.path() / "config").string(),
+                                     "HOME=" + root.path().string(),
+                                     "SDL_VIDEODRIVER=x11",
+                                     "LIBGL_ALWAYS_SOFTWARE=1",
+                                     "ALSOFT_DRIVERS=null",
+                                     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1",
+                                     "LSAN_OPTIONS=suppressions=" + (root.path() / "leaks.supp").string(),
+                                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"};
+        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        return env;
+    }
+
+private:
+    testsupport::TempFolder root;
+};
+
+std::string readText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string windowTitle() {
+    app::LanguageTable table;
+    if (!app::loadLanguageFile(sys::ContentFolder(dataFolder()), "English", table)) return {};
+    return table.entry(0);
+}
+
+// Saved beside the test's output so that a person can look at what the program showed.
+void saveScreenshot(const e2e::Grab& grab, const std::string& name) {
+    d3dx::ArgbImage image(grab.width, grab.height);
+    image.pixels = grab.pixels;
+    const fs::path file = fs::current_path() / name;
+    const std::vector<std::uint8_t> png = d3dx::encodePng(image);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+    std::printf("screenshot: %s\n", file.string().c_str());
+}
+
+// A drawn screen: the login background and its widgets give many colours, a blank or
+// cleared window one or two.
+std::optional<e2e::Grab> waitForDrawnScreen(e2e::XSession& x, Window window, int width, int height) {
+    std::optional<e2e::Grab> last;
+    (void)e2e::waitFor(
+        [&] {
+            last = x.grab(window);
+            return last && last->width == width && last->height == height && last->distinctColours() >= 32;
+        },
+        kStartMs);
+    return last;
+}
+
+TEST(ProgramEndToEnd, StartsIntoTheLoginScreenIsSingleInstanceRebuildsOnResizeAndSavesOnClose) {
+    ASSERT_FALSE(dataFolder().empty()) << "QX_DATA_DIR names the data folder";
+    e2e::XSession x(1024, 768);
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const std::string title = windowTitle();
+    ASSERT_FALSE(title.empty());
+    ProgramTree tree;
+
+    e2e::Child first(tree.program(), tree.folder(), tree.environment(x.name()), tree.log());
+    ASSERT_TRUE(first.started());
+    const std::optional<Window> window = x.findWindow(title, kStartMs);
+    ASSERT_TRUE(window) << readText(tree.log());
+
+    // A window without saved geometry opens at 5/6 of the screen.
+    const std::optional<e2e::Grab> shown = waitForDrawnScreen(x, *window, 853, 640);
+    ASSERT_TRUE(shown);
+    saveScreenshot(*shown, "e2e_login_screen.png");
+    EXPECT_GE(shown->distinctColours(), 32u) << readText(tree.log());
+
+    e2e::Child second(tree.program(), tree.folder(), tree.environment(x.name()), tree.log());
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.waitExit(kExitMs), std::optional<int>(0)) << "a second start ends at once, with status 0";
+    EXPECT_TRUE(first.running());
+
+    const int rebuildsBefore = countOf(readText(tree.log()), "graphics device made again");
+    x.resize(*window, 700, 500);
+    EXPECT_TRUE(e2e::waitFor(
+        [&] { return countOf(readText(tree.log()), "graphics device made again") > rebuildsBefore; }, kStartMs))
+        << readText(tree.log());
+    const std::optional<e2e::Grab> resized = waitForDrawnScreen(x, *window, 700, 500);
+    ASSERT_TRUE(resized);
+    saveScreenshot(*resized, "e2e_login_screen_resized.png");
+    EXPECT_GE(resized->distinctColours(), 32u);
+    EXPECT_EQ(countOf(readText(tree.log()), "graphics device made again"), rebuildsBefore + 1)
+        << "one size change, one rebuild";
+
+    x.requestClose(*window);
+    EXPECT_EQ(first.waitExit(kExitMs), std::optional<int>(0)) << readText(tree.log());
+
+    std::unique_ptr<registry::FileStore> store = registry::FileStore::open(tree.settingsFolder());
+    ASSERT_NE(store, nullptr);
+    app::Settings saved;
+    ASSERT_TRUE(app::loadSettings(saved, *store));
+    EXPECT_EQ(saved.windowWidth, 700) << "the window's last size is kept";
+    EXPECT_EQ(saved.windowHeight, 500);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "tests/e2e/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+std::vector<char*> argvOf(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Xvfb writes its display number to the descriptor it is given once it accepts clients.
+std::string readDisplayNumber(int fd, int timeoutMs) {
+    std::string number;
+    const bool done = waitFor(
+        [&] {
+            char c = 0;
+            const ssize_t n = read(fd, &c, 1);
+            if (n == 1 && c != '\n') number += c;
+            return n == 1 && c == '\n';
+        },
+        timeoutMs);
+    return done ? number : std::string();
+}
+
+std::string windowTitle(Display* display, Window window) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
+    std::string title(name);
+    XFree(name);
+    return title;
+}
+
+}  // namespace
+
+std::size_t Grab::distinctColours() const { return std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(); }
+
+XSession::XSession(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> words{"Xvfb",   "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                   std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                   "-nolisten", "tcp",     "-noreset"};
+    std::vector<char*> argv = argvOf(words);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        server = -1;
+        close(fds[0]);
+        return;
+    }
+    const std::string number = readDisplayNumber(fds[0], 20000);
+    close(fds[0]);
+    if (number.empty()) return;
+    displayName = ":" + number;
+    display = XOpenDisplay(displayName.c_str());
+}
+
+XSession::~XSession() {
+    if (display != nullptr) XCloseDisplay(display);
+    if (server > 0) {
+        kill(server, SIGTERM);
+        int st = 0;
+        waitpid(server, &st, 0);
+    }
+}
+
+std::optional<Window> XSession::findWindow(const std::string& title, int timeoutMs) {
+    std::optional<Window> found;
+    (void)waitFor(
+        [&] {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable &&
+                    windowTitle(display, children[i]) == title) {
+                    found = children[i];
+                }
+            }
+            if (children != nullptr) XFree(children);
+            return found.has_value();
+        },
+        timeoutMs);
+    return found;
+}
+
+std::optional<Grab> XSession::grab(Window window) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display, window, &a) == 0 || a.width <= 0 || a.height <= 0) return std::nullopt;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    Grab g;
+    g.width = a.width;
+    g.height = a.height;
+    g.pixels.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            g.pixels.push_back(0xFF000000u | (static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu));
+        }
+    }
+    XDestroyImage(image);
+    return g;
+}
+
+void XSession::resize(Window window, int width, int height) {
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display);
+}
+
+void XSession::requestClose(Window window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
+Child::Child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,
+             const std::string& outputFile) {
+    std::vector<std::string> words{program};
+    std::vector<char*> argv = argvOf(words);
+    std::vector<std::string> env = environment;
+    std::vector<char*> envp = argvOf(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Child::~Child() {
+    if (running()) {
+        kill(pid, SIGKILL);
+        (void)waitExit(10000);
+    }
+}
+
+bool Child::running() {
+    if (pid <= 0 || status) return false;
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) != pid) return true;
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+    return false;
+}
+
+std::optional<int> Child::waitExit(int timeoutMs) {
+    (void)waitFor([&] { return !running(); }, timeoutMs);
+    return status;
+}
+
+}  // namespace e2e

@@ -1,0 +1,79 @@
+#pragma once
+// A private X server (Xvfb) for the end-to-end tests, and the little the tests do on it:
+// find the program's window, grab its pixels, resize it and ask it to close as a window
+// manager would.
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+struct Grab {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, top row first, alpha 0xFF
+
+    [[nodiscard]] std::size_t distinctColours() const;
+};
+
+class XSession {
+public:
+    // Starts Xvfb on a display number it picks itself; `ok()` tells whether it came up.
+    XSession(int width, int height);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    [[nodiscard]] bool ok() const { return display != nullptr; }
+    [[nodiscard]] const std::string& name() const { return displayName; }
+
+    // The top-level window whose title is `title`, waiting up to `timeoutMs`.
+    [[nodiscard]] std::optional<Window> findWindow(const std::string& title, int timeoutMs);
+    [[nodiscard]] std::optional<Grab> grab(Window window);
+    void resize(Window window, int width, int height);
+    void requestClose(Window window);
+
+private:
+    pid_t server = -1;
+    std::string displayName;
+    Display* display = nullptr;
+};
+
+// A started program, its output in a file.
+class Child {
+public:
+    Child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,
+          const std::string& outputFile);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    [[nodiscard]] bool started() const { return pid > 0; }
+    // The exit status once it has ended within `timeoutMs`; nothing while it runs on.
+    [[nodiscard]] std::optional<int> waitExit(int timeoutMs);
+    [[nodiscard]] bool running();
+
+private:
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+// Sleeps in small steps until `done` holds (true) or the time is up (false).
+template <class F>
+bool waitFor(F done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+}  // namespace e2e
