@@ -24,6 +24,7 @@
 #include "app/settings.h"
 #include "app/startup_data.h"
 #include "engine/render/renderer.h"
+#include "game/music_playlist.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_system.h"
 #include "engine/sys/dir_listing.h"
@@ -121,6 +122,20 @@ TEST(DataFolder, StartupSoundsLoadOnTheNullDevice) {
         sound::Sound s;
         ASSERT_EQ(s.load(name, &system, sounds), S_OK) << name;
         EXPECT_GT(s.bufferBytes(), 0u) << name;
+    }
+}
+
+// Every song of the match's list joins its samples into a stream the playlist can play.
+TEST(DataFolder, EveryMatchSongLoadsIntoItsStream) {
+    sound::SoundSystem system{std::make_unique<audio::NullAudioDevice>()};
+    ASSERT_EQ(system.initSoundSystem(), S_OK);
+    game::MusicPlaylist playlist;
+    playlist.loadPlaylist(&system, dataFolder().subfolder("music"));
+    ASSERT_GE(playlist.songCount(), 2);
+    for (int i = 0; i < playlist.songCount(); ++i) {
+        ASSERT_NE(playlist.song(i).stream(), nullptr) << playlist.songName(i);
+        // Several samples each: a song is longer than any one of them (8 s at the most).
+        EXPECT_GT(playlist.song(i).stream()->bufferBytes(), 8u * 22050u * 2u) << playlist.songName(i);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/sound/qxw_file.h"
 #include "engine/sound/sound.h"
@@ -46,6 +47,27 @@ TEST(SoundSynth, MenuLoopRunsEightSecondsWithoutClippingOrASeam) {
     for (std::size_t f = 0; f < 10; ++f) {
         EXPECT_LT(std::abs(sampleAt(loop, f)), 0.02) << f;
         EXPECT_LT(std::abs(sampleAt(loop, frames - 1 - f)), 0.02) << f;
+    }
+}
+
+// The samples of a song are joined end to start in any order: each starts from silence
+// and ends in it, none clips, all share one format, and each song has its four parts.
+TEST(SoundSynth, SongSamplesJoinWithoutAClickAndKeepOneFormat) {
+    const std::vector<qxwtool::SongSample> samples = qxwtool::synthesiseSongSamples();
+    ASSERT_EQ(samples.size(), 8u);
+    for (const qxwtool::SongSample& s : samples) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(s.sound.format, samples.front().sound.format);
+        const std::size_t frames = s.sound.samples.size() / 2;
+        ASSERT_GT(frames, qxwtool::kSynthRateHz);
+        EXPECT_GT(peak(s.sound), 0.2) << "audible";
+        std::size_t clipped = 0;
+        for (std::size_t f = 0; f < frames; ++f) clipped += std::abs(sampleAt(s.sound, f)) > 0.999 ? 1 : 0;
+        EXPECT_EQ(clipped, 0u);
+        // Notes may start hard on the first beat, but from silence; every note has died
+        // away before the end.
+        EXPECT_LT(std::abs(sampleAt(s.sound, 0)), 0.02);
+        for (std::size_t f = 0; f < 10; ++f) EXPECT_LT(std::abs(sampleAt(s.sound, frames - 1 - f)), 0.02) << f;
     }
 }
 
