@@ -7,8 +7,12 @@
 namespace app::lang {
 
 inline constexpr int kTitle = 0;  // window title and every message-box caption
+inline constexpr int kYes = 18;
 inline constexpr int kBack = 43;
 inline constexpr int kOk = 44;
+inline constexpr int kProgrammingHeading = 47;
+inline constexpr int kCreditsClosing = 49;
+inline constexpr int kNo = 216;
 inline constexpr int kNoAircraft = 217;
 inline constexpr int kNoLandscape = 218;
 inline constexpr int kNoLanguage = 220;
@@ -27,6 +31,7 @@ inline constexpr int kJoystickMissing = 364;
 inline constexpr std::array kUsed{kTitle,          kBack,          kOk,           kNoAircraft,     kNoLandscape,
                                   kNoLanguage,     kHelpFailed,    kInputFailed,  kKeyboardFailed, kMouseFailed,
                                   kSoundFailed,    kGraphicsFailed, kDisplayFormat, kDeviceFailed, kSmallTextures,
-                                  kOpenAddressFailed, kJoystickMissing};
+                                  kOpenAddressFailed, kJoystickMissing, kYes,      kNo,           kProgrammingHeading,
+                                  kCreditsClosing};
 
 }  // namespace app::lang

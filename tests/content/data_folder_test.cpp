@@ -31,6 +31,7 @@
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "screens/timed_confirm_screen.h"
 #include "tests/app/app_fixture.h"
 
 namespace {
@@ -106,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, ScreenPicturesTest,
     ::testing::Values(ScreenCase{"screen", [] { return std::make_unique<app::Screen>(); }},
                       ScreenCase{"message", [] { return std::make_unique<app::MessageScreen>("A message"); }},
-                      ScreenCase{"login", [] { return std::make_unique<app::LoginScreen>(); }}),
+                      ScreenCase{"login", [] { return std::make_unique<app::LoginScreen>(); }},
+                      ScreenCase{"timed_confirm",
+                                 [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolderTest, BitmapFontsFillTheirThreeSlots) {
