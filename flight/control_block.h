@@ -8,6 +8,7 @@
 // for parts whose inputs name them. Owned by its pilot; main thread only.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "engine/sys/token_reader.h"
@@ -75,9 +76,20 @@ public:
     // previous contents. Always 0.
     [[nodiscard]] int readControlSection(sys::TokenReader& in);
 
-    [[nodiscard]] ControlChannel& channel(int c) { return channels[static_cast<std::size_t>(c)]; }
-    [[nodiscard]] const ControlChannel& channel(int c) const { return channels[static_cast<std::size_t>(c)]; }
-    [[nodiscard]] float output(int c) const { return channel(c).output; }
+    // c in 0..7.
+    [[nodiscard]] ControlChannel& channel(int c) {
+        assert(c >= 0 && c < kControlChannelCount);
+        return channels[static_cast<std::size_t>(c)];
+    }
+    [[nodiscard]] const ControlChannel& channel(int c) const {
+        assert(c >= 0 && c < kControlChannelCount);
+        return channels[static_cast<std::size_t>(c)];
+    }
+    // What a part reads for its input. Part records name the channel, so a channel
+    // outside 0..7 reads 0 rather than beyond the block.
+    [[nodiscard]] float output(int c) const {
+        return c >= 0 && c < kControlChannelCount ? channels[static_cast<std::size_t>(c)].output : 0.0f;
+    }
 
     std::array<ControlChannel, kControlChannelCount> channels;
     float outputRatePerS = kControlOutputRatePerS;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -22,6 +23,8 @@ struct CommandCase {
     std::int32_t raw;
     float target;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class ControlCommandTest : public ::testing::TestWithParam<CommandCase> {};
 
@@ -73,6 +76,8 @@ TEST(ControlBlock, IgnoresChannelsOutsideTheBlockAndLockedChannels) {
         EXPECT_EQ(block.channel(c).rawValue, c == 1 ? 400 : 0) << "channel " << c;
     }
     EXPECT_FLOAT_EQ(block.output(1), 0.32f) << "a locked channel still follows the target it kept";
+    EXPECT_FLOAT_EQ(block.output(-1), 0.0f);
+    EXPECT_FLOAT_EQ(block.output(flight::kControlChannelCount), 0.0f);
 
     block.resetControls();
     EXPECT_FALSE(block.channel(1).locked);
@@ -88,6 +93,8 @@ struct StepCase {
     int steps;
     float expected;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class ControlStepTest : public ::testing::TestWithParam<StepCase> {};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct RatioCase {
     float ratio;
     std::int32_t frequency;
 };
+
+void PrintTo(const RatioCase& c, std::ostream* os) { *os << c.name; }
 
 class PartSoundRatioTest : public ::testing::TestWithParam<RatioCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct PostCase {
     int postedAt;  // which posting's time the record holds; -1 for the record's own time
     std::int32_t mode;
 };
+
+void PrintTo(const PostCase& c, std::ostream* os) { *os << c.name; }
 
 class PilotPostTest : public PilotClockTest, public ::testing::WithParamInterface<PostCase> {};
 
