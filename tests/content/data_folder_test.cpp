@@ -31,6 +31,7 @@
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "screens/credits_screen.h"
 #include "screens/timed_confirm_screen.h"
 #include "tests/app/app_fixture.h"
 
@@ -108,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScreenCase{"screen", [] { return std::make_unique<app::Screen>(); }},
                       ScreenCase{"message", [] { return std::make_unique<app::MessageScreen>("A message"); }},
                       ScreenCase{"login", [] { return std::make_unique<app::LoginScreen>(); }},
+                      ScreenCase{"credits", [] { return std::make_unique<screens::CreditsScreen>(); }},
                       ScreenCase{"timed_confirm",
                                  [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }}),
     [](const auto& info) { return std::string(info.param.name); });

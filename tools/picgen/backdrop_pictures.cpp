@@ -41,6 +41,16 @@ void paintStars(Canvas& canvas, std::uint32_t seed, int count, float horizonY) {
     }
 }
 
+// A crescent: the lit disc with a second, offset disc taken out of it.
+void paintCrescent(Canvas& canvas, Point centre, float radiusPx, Point shadowOffset, Rgba colour) {
+    const Point shadow{centre.x + shadowOffset.x, centre.y + shadowOffset.y};
+    canvas.paint([&](float x, float y) {
+        const float lit = coverage(circleDistance({x, y}, centre, radiusPx) / 1.2f);
+        const float covered = coverage(circleDistance({x, y}, shadow, radiusPx * 0.92f) / 1.2f);
+        return withAlpha(colour, lit * (1.0f - covered));
+    });
+}
+
 }  // namespace
 
 Canvas drawMenuBackground() {
@@ -153,6 +163,31 @@ Canvas drawLoginBackdrop() {
                {.seed = 149u, .spacingPx = 13.0f, .sizePx = 10.0f, .density = 0.45f, .colour = rgb(0x0E0B17),
                 .firs = true});
     applyVignette(c, 0.25f);
+    return c;
+}
+
+Canvas drawCreditsBackdrop() {
+    constexpr int kW = 1024;
+    constexpr int kH = 768;
+    constexpr float kHorizon = kH * 0.86f;
+    Canvas c(kW, kH);
+    paintSky(c, {{0.0f, rgb(0x03050E)}, {0.5f, rgb(0x0A1128)}, {0.85f, rgb(0x17264A)}, {1.0f, rgb(0x2E4470)}},
+             kHorizon);
+    paintStars(c, 157u, 420, kHorizon);
+    const Point moon{kW * 0.84f, kH * 0.17f};
+    addGlow(c, {.centre = moon, .colour = rgb(0xBFD0F0), .radiusPx = kW * 0.16f, .strength = 0.10f});
+    paintCrescent(c, moon, 26.0f, {-11.0f, -6.0f}, rgb(0xF2F1E4));
+    paintClouds(c,
+                {.seed = 163u, .scaleXPx = 260.0f, .scaleYPx = 18.0f, .threshold = 0.6f, .top = 0.55f,
+                 .bottom = 0.95f, .shade = rgb(0x0C1428), .lit = rgb(0x3B4E74), .opacity = 0.35f,
+                 .lightFromBelow = true},
+                kHorizon);
+    paintHills(c, {.seed = 167u, .baseY = kHorizon - 6.0f, .amplitudePx = 34.0f, .wavelengthPx = 260.0f,
+                   .ridgeColour = rgb(0x0D1426), .footColour = rgb(0x070B16), .footDepthPx = 100.0f,
+                   .haze = rgb(0x2E4470), .hazeAmount = 0.18f, .rimLight = rgb(0x8FA6D0), .rimAmount = 0.05f});
+    paintHills(c, {.seed = 173u, .baseY = kHorizon + 60.0f, .amplitudePx = 28.0f, .wavelengthPx = 340.0f,
+                   .ridgeColour = rgb(0x05070D), .footColour = rgb(0x020307), .footDepthPx = 80.0f});
+    applyVignette(c, 0.3f);
     return c;
 }
 

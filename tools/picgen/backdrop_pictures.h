@@ -12,5 +12,8 @@ namespace picgen {
 [[nodiscard]] Canvas drawMessageBackdrop();
 // 1024 x 768: dusk over dark hills, first stars, and a model aircraft trailing smoke.
 [[nodiscard]] Canvas drawLoginBackdrop();
+// 1024 x 768: a deep night sky, dark enough in the middle for typed white lines, with a
+// crescent moon, a faint band of stars and a low ridge.
+[[nodiscard]] Canvas drawCreditsBackdrop();
 
 }  // namespace picgen

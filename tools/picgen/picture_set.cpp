@@ -50,6 +50,7 @@ std::vector<PictureSource> sources() {
         {"background.bmp", Encoding::Bmp24, drawMenuBackground},
         {"blankscreen_lowres.jpg", Encoding::Jpeg, drawMessageBackdrop},
         {"loginscreen.jpg", Encoding::Jpeg, drawLoginBackdrop},
+        {"blankscreen.jpg", Encoding::Jpeg, drawCreditsBackdrop},
     };
 }
 

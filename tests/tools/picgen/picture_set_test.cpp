@@ -125,8 +125,25 @@ TEST_P(BackdropPictureTest, DecodesOpaqueAtItsSize) {
 INSTANTIATE_TEST_SUITE_P(Backdrops, BackdropPictureTest,
                          ::testing::Values(BackdropCase{"menu", "background.bmp", 1024, 768},
                                            BackdropCase{"message", "blankscreen_lowres.jpg", 512, 384},
-                                           BackdropCase{"login", "loginscreen.jpg", 1024, 768}),
+                                           BackdropCase{"login", "loginscreen.jpg", 1024, 768},
+                                           BackdropCase{"credits", "blankscreen.jpg", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The credits are typed in white over the middle of this picture: it must stay dark there.
+TEST(BackdropPictures, CreditsBackdropIsDarkBehindTheTypedLines) {
+    const d3dx::ArgbImage image = decodedFile("blankscreen.jpg");
+    ASSERT_EQ(image.width, 1024);
+    double sum = 0;
+    int count = 0;
+    for (int y = image.height * 15 / 100; y < image.height * 75 / 100; ++y) {
+        for (int x = image.width * 3 / 10; x < image.width * 7 / 10; ++x) {
+            const std::uint32_t p = image.at(x, y);
+            sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+            ++count;
+        }
+    }
+    EXPECT_LT(sum / count, 48.0);
+}
 
 // Quantising keeps the ends exact and spreads a level between two steps evenly, so a
 // flat tone keeps its brightness and a gradient shows no bands.
