@@ -15,6 +15,8 @@ struct PathCase {
     std::function<std::optional<std::string>()> build;
     std::string expected;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RequestPathTest : public ::testing::TestWithParam<PathCase> {};
 
@@ -60,6 +62,8 @@ struct RefusedCase {
     const char* name;
     std::function<std::optional<std::string>()> build;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RefusedRequestTest : public ::testing::TestWithParam<RefusedCase> {};
 
