@@ -12,7 +12,6 @@ namespace screens {
 
 namespace {
 
-constexpr int kEscape = 1;
 constexpr int kReturn = 28;
 constexpr int kKeypadEnter = 156;
 
@@ -112,13 +111,13 @@ void CreditsScreen::release() {
 
 void CreditsScreen::keys() {
     Screen::keys();
-    // The base's Escape has closed it already, with its click.
+    // Escape is the base's: it has closed the screen with its click.
     if (done) return;
     const input::InputEngine* in = app::services().input;
     gui::Button* ok = okButton();
     const bool clicked = ok != nullptr && ok->wasClicked();
     const bool key = in != nullptr &&
-                     (in->isKeyPressed(kEscape) || in->isKeyPressed(kReturn) || in->isKeyPressed(kKeypadEnter));
+                     (in->isKeyPressed(kReturn) || in->isKeyPressed(kKeypadEnter));
     if (clicked || key) {
         app::playClickSound();
         done = true;

@@ -3,14 +3,9 @@
 #include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/services.h"
-#include "engine/input/input_engine.h"
 #include "engine/sys/clock.h"
 
 namespace screens {
-
-namespace {
-constexpr int kEscape = 1;
-}  // namespace
 
 TimedConfirmScreen::TimedConfirmScreen(std::string_view question, std::uint32_t timeLimitMs)
     : questionText(question.substr(0, kMaxQuestionLength)), limitMs(timeLimitMs) {
@@ -55,14 +50,13 @@ void TimedConfirmScreen::answer(std::int32_t value) {
 
 void TimedConfirmScreen::keys() {
     Screen::keys();
-    // The base's Escape has closed it already, with its click and the answer no.
+    // Escape is the base's: it closes with its click and the answer still no.
     if (done) return;
     if (yes && yes->wasClicked()) {
         answer(kYes);
-        return;
+    } else if (no && no->wasClicked()) {
+        answer(kNo);
     }
-    const input::InputEngine* in = app::services().input;
-    if ((no && no->wasClicked()) || (in != nullptr && in->isKeyPressed(kEscape))) answer(kNo);
 }
 
 void TimedConfirmScreen::update() {
