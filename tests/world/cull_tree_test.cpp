@@ -9,6 +9,7 @@
 
 #include "world/cull_tree_frustum.h"
 #include "world/scene_object.h"
+#include "tests/world/scene_object_rig.h"
 
 namespace world {
 namespace {
@@ -38,6 +39,8 @@ class CullTreeTest : public ::testing::Test {
 protected:
     CountingObject& addSphere(d3dx::Vector3 centre, float radius) {
         CountingObject& o = storage.emplace_back();
+        // Only objects with a mesh can be seen.
+        o.mesh = &drawn;
         o.boundCentre = centre;
         o.boundRadius = radius;
         o.boundRadiusSq = radius * radius;
@@ -54,6 +57,8 @@ protected:
         return cullTreeBuild(nullptr, 0, 0, 0, sx, sy, sz, pointers);
     }
 
+    testrig::MeshShelf shelf;
+    mesh::Mesh& drawn = shelf.box({-1, -1, -1}, {1, 1, 1});
     std::deque<CountingObject> storage;
     std::vector<SceneObject*> pointers;
 };
