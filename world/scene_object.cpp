@@ -42,14 +42,11 @@ SceneObject::SceneObject(mesh::Mesh* model) { SceneObject::setModel(model); }
 SceneObject::~SceneObject() = default;
 
 void SceneObject::drawOwnShadowMaps(DrawLayer&) {}
-void SceneObject::renderShadowMap(DrawLayer&) {}
 void SceneObject::drawOwnShadow(DrawLayer&) {}
-void SceneObject::projectShadows(DrawLayer&) {}
 void SceneObject::distanceFade() {}
 void SceneObject::update(float) {}
 void SceneObject::animate(float) {}
 void SceneObject::onCollision(const CollisionContacts&, SceneObject*) {}
-bool SceneObject::isShadowed() { return false; }
 void SceneObject::afterLoad() {}
 
 bool SceneObject::canCollideWith(const SceneObject& other) const { return !noCollide && !other.noCollide; }

@@ -56,11 +56,14 @@ public:
     // own shadow and the shadows projected onto it. True when it drew.
     virtual bool draw(DrawLayer& layer);
     virtual void drawOwnShadowMaps(DrawLayer& layer);
-    // The shadow image of a caster: nothing in the base; casters with shadow sets
-    // (aircraft parts) render theirs.
+    // A caster's silhouette seen from the light into the raster of its shadow level, and
+    // the raster into that level's texture; at most once until the owner clears the
+    // level's flag. Needs both shadow sets, a level, a mesh and a scene.
     virtual void renderShadowMap(DrawLayer& layer);
     virtual void drawOwnShadow(DrawLayer& layer);
-    // Nearby casters' shadows onto this receiver: nothing in the base so far.
+    // The shadows of the scene's moving casters onto this receiver, each drawn on the
+    // receiver's triangles inside the caster's shadow column; every state set for them is
+    // undone afterwards. Needs a scene, a mesh and a shadow level of its own.
     virtual void projectShadows(DrawLayer& layer);
     // Stage 0 for a projected shadow: the texture, looked up through `textureMatrix` from
     // the camera-space position, clamped, without mip levels, modulated by the diffuse colour.
@@ -92,7 +95,8 @@ public:
     virtual void updateDistanceKey(d3dx::Vector3 eye);
     // shadowLod from distanceKey: 0 nearest .. 3, -1 too far for a shadow.
     virtual void selectShadowLod();
-    // Whether some caster's shadow can reach this object: false in the base so far.
+    // Whether the column of some other caster of the scene reaches one of this object's
+    // triangles; false when the scene's shadows are not possible.
     [[nodiscard]] virtual bool isShadowed();
     // Takes the mesh (or none) and its unscaled bounding sphere.
     virtual void setModel(mesh::Mesh* model);

@@ -1,9 +1,11 @@
 #pragma once
 // What a scene object needs of the Scene that owns it: the shared mesh cache with the
 // face points of its meshes, the folder its records' files are read from, the cull ratio
-// of the scenery detail setting, the kind of landscape and the eye of the frame being
-// drawn. The Scene implements it; tests give a small fake. Main thread only.
+// of the scenery detail setting, the kind of landscape, the eye of the frame being
+// drawn, and for projected shadows the light, the object lists and the shadow batch.
+// The Scene implements it; tests give a small fake. Main thread only.
 
+#include <span>
 #include <string_view>
 
 #include "engine/mesh/face_sorter.h"
@@ -12,6 +14,9 @@
 #include "platform/d3dx/math.h"
 
 namespace world {
+
+class SceneObject;
+class ShadowBatch;
 
 class SceneServices {
 public:
@@ -32,6 +37,17 @@ public:
     [[nodiscard]] virtual bool hasPanorama() const = 0;
     // The eye of the view being drawn, in world space.
     [[nodiscard]] virtual d3dx::Vector3 eyePosition() const = 0;
+
+    // From the origin toward the directional light (not normalised).
+    [[nodiscard]] virtual d3dx::Vector3 lightPosition() const = 0;
+    // The device takes the two-channel textures that shadows are uploaded to.
+    [[nodiscard]] virtual bool shadowsPossible() const = 0;
+    // Every object, in table order.
+    [[nodiscard]] virtual std::span<SceneObject* const> sceneObjects() const = 0;
+    // The objects that are both dynamic and collidable: the casters of projected shadows.
+    [[nodiscard]] virtual std::span<SceneObject* const> movingCollidables() const = 0;
+    // Gathers the receiver triangles of one caster at a time.
+    [[nodiscard]] virtual ShadowBatch& shadowBatch() = 0;
 };
 
 }  // namespace world

@@ -20,6 +20,7 @@
 #include "platform/window/window.h"
 #include "world/draw_layer.h"
 #include "world/scene_services.h"
+#include "world/shadow_batch.h"
 
 namespace world::testrig {
 
@@ -28,16 +29,12 @@ struct NoTextures final : mesh::TextureSource {
     void releaseCachedTexture(gfx::Texture*) override {}
 };
 
-// The twelve triangles of the box from `low` to `high`, one material.
-inline std::unique_ptr<mesh::Mesh> boxMesh(gfx::Device& device, mesh::TextureSource& textures, d3dx::Vector3 low,
-                                           d3dx::Vector3 high) {
+// A mesh of the positions and triangles, one white material.
+inline std::unique_ptr<mesh::Mesh> meshOf(gfx::Device& device, mesh::TextureSource& textures,
+                                          const std::vector<d3dx::Vector3>& positions,
+                                          const std::vector<std::uint16_t>& indices) {
     std::vector<d3dx::MeshVertex> vertices;
-    for (int i = 0; i < 8; ++i) {
-        const d3dx::Vector3 p{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z};
-        vertices.push_back({p, {0, 1, 0}, {0, 0}});
-    }
-    const std::vector<std::uint16_t> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    for (const d3dx::Vector3& p : positions) vertices.push_back({p, {0, 1, 0}, {0, 0}});
     std::vector<d3dx::MeshMaterial> materials(1);
     materials[0].diffuse = {1, 1, 1, 1};
     std::unique_ptr<mesh::Mesh> out;
@@ -45,11 +42,32 @@ inline std::unique_ptr<mesh::Mesh> boxMesh(gfx::Device& device, mesh::TextureSou
     return out;
 }
 
+// The twelve triangles of the box from `low` to `high`.
+inline std::unique_ptr<mesh::Mesh> boxMesh(gfx::Device& device, mesh::TextureSource& textures, d3dx::Vector3 low,
+                                           d3dx::Vector3 high) {
+    std::vector<d3dx::Vector3> corners;
+    for (int i = 0; i < 8; ++i) {
+        corners.push_back({(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z});
+    }
+    return meshOf(device, textures, corners,
+                  {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
+}
+
+// A flat square of y = 0 from -half to half in x and z, its two triangles facing up.
+inline std::unique_ptr<mesh::Mesh> groundMesh(gfx::Device& device, mesh::TextureSource& textures, float half) {
+    return meshOf(device, textures, {{-half, 0, -half}, {-half, 0, half}, {half, 0, half}, {half, 0, -half}},
+                  {0, 1, 2, 0, 2, 3});
+}
+
 // Meshes for tests that need no drawing: the device only holds their buffers.
 class MeshShelf {
 public:
     mesh::Mesh& box(d3dx::Vector3 low, d3dx::Vector3 high) {
         meshes.push_back(boxMesh(device, textures, low, high));
+        return *meshes.back();
+    }
+    mesh::Mesh& ground(float half) {
+        meshes.push_back(groundMesh(device, textures, half));
         return *meshes.back();
     }
 
@@ -85,11 +103,21 @@ public:
     float cullRatio() const override { return ratio; }
     bool hasPanorama() const override { return panorama; }
     d3dx::Vector3 eyePosition() const override { return eye; }
+    d3dx::Vector3 lightPosition() const override { return light; }
+    bool shadowsPossible() const override { return shadows; }
+    std::span<SceneObject* const> sceneObjects() const override { return objects; }
+    std::span<SceneObject* const> movingCollidables() const override { return moving; }
+    ShadowBatch& shadowBatch() override { return batch; }
 
     sys::ContentFolder folder;
     float ratio = 25000.0f;
     bool panorama = false;
     d3dx::Vector3 eye{};
+    d3dx::Vector3 light{5000, 10000, 5000};
+    bool shadows = true;
+    std::vector<SceneObject*> objects;
+    std::vector<SceneObject*> moving;
+    ShadowBatch batch;
     std::vector<std::string> requests;
 
 private:
@@ -115,6 +143,10 @@ public:
 
     mesh::Mesh& box(d3dx::Vector3 low, d3dx::Vector3 high) {
         meshes.push_back(boxMesh(*device, textures, low, high));
+        return *meshes.back();
+    }
+    mesh::Mesh& ground(float half) {
+        meshes.push_back(groundMesh(*device, textures, half));
         return *meshes.back();
     }
     std::uint32_t renderState(gfx::RenderState s) const {
