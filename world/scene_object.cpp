@@ -178,36 +178,35 @@ void SceneObject::createFaceSorter(SceneServices& sceneServices) {
     faceSorted = true;
 }
 
+namespace {
+
+// Visits each field of the shared record with the object's field of the same meaning.
+template <typename Object, typename Record, typename Visit>
+void pairRecordFields(Object& o, Record& r, Visit visit) {
+    visit(o.alphaBlend, r.alphaBlend);
+    visit(o.alphaTest, r.alphaTest);
+    visit(o.faceSorted, r.faceSorted);
+    visit(o.modelName, r.modelName);
+    visit(o.position, r.position);
+    visit(o.rotation, r.rotation);
+    visit(o.scale, r.scale);
+    visit(o.terFlag, r.terFlag);
+    visit(o.terValue, r.terValue);
+    visit(o.twoSided, r.twoSided);
+    visit(o.specular, r.specular);
+    visit(o.lit, r.lit);
+}
+
+}  // namespace
+
 BaseRecord SceneObject::baseRecord() const {
     BaseRecord r;
-    r.alphaBlend = alphaBlend;
-    r.alphaTest = alphaTest;
-    r.faceSorted = faceSorted;
-    r.modelName = modelName;
-    r.position = position;
-    r.rotation = rotation;
-    r.scale = scale;
-    r.terFlag = terFlag;
-    r.terValue = terValue;
-    r.twoSided = twoSided;
-    r.specular = specular;
-    r.lit = lit;
+    pairRecordFields(*this, r, [](const auto& field, auto& value) { value = field; });
     return r;
 }
 
 void SceneObject::applyBaseRecord(const BaseRecord& r) {
-    alphaBlend = r.alphaBlend;
-    alphaTest = r.alphaTest;
-    faceSorted = r.faceSorted;
-    modelName = r.modelName;
-    position = r.position;
-    rotation = r.rotation;
-    scale = r.scale;
-    terFlag = r.terFlag;
-    terValue = r.terValue;
-    twoSided = r.twoSided;
-    specular = r.specular;
-    lit = r.lit;
+    pairRecordFields(*this, r, [](auto& field, const auto& value) { field = value; });
 }
 
 void SceneObject::writeObjectRecord(RecordWriter& out) const {
