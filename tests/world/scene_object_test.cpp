@@ -433,6 +433,32 @@ TEST_F(SceneObjectRecordTest, AWrittenObjectReadsBackTheSame) {
     EXPECT_TRUE(silent.text().empty());
 }
 
+struct ShapeNameCase {
+    const char* name;
+    const char* model;
+    const char* shapeFile;
+};
+
+class ShapeFileBesideTheMeshTest : public SceneObjectRecordTest, public ::testing::WithParamInterface<ShapeNameCase> {};
+
+TEST_P(ShapeFileBesideTheMeshTest, ReplacesTheExtensionFromTheLastPoint) {
+    scene.addMesh(GetParam().model, barn);
+    temp.write(GetParam().shapeFile, "SHAPES 1 SPHERE 0 CENTER_POSITION: 0 0 0 RADIUS: 0.75");
+    SceneObject o;
+    const std::string record =
+        std::string("ALPHA 0 0 0 ") + GetParam().model + " POS 0 0 0 OR 0 0 0 SC 1 1 1 TER 1 0 MISC 0 0 1";
+    ASSERT_EQ(read(o, record), S_OK) << error;
+    ASSERT_TRUE(o.collisionModel);
+    EXPECT_EQ(o.collisionModel->localShape(0).type(), ShapeType::Sphere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShapeFileBesideTheMeshTest,
+                         ::testing::Values(ShapeNameCase{"plain", "tree.x", "tree.shp"},
+                                           ShapeNameCase{"two_points", "a.b.x", "a.b.shp"},
+                                           ShapeNameCase{"no_point", "model", ".shp"},
+                                           ShapeNameCase{"in_a_subfolder", "trees\\Pine.qxx", "trees/pine.shp"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SceneObjectCollision, WithoutAMeshTheOutPlaceIsNotWritten) {
     SceneObject o;
     auto kept = collisionModelFromMesh(MeshBounds::fromBox({0, 0, 0}, {1, 1, 1}));
