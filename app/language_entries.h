@@ -12,6 +12,7 @@ inline constexpr int kBack = 43;
 inline constexpr int kOk = 44;
 inline constexpr int kProgrammingHeading = 47;
 inline constexpr int kCreditsClosing = 49;
+inline constexpr int kPositionOf = 80;  // the word between a position and a count: 3 of 12
 inline constexpr int kNo = 216;
 inline constexpr int kNoAircraft = 217;
 inline constexpr int kNoLandscape = 218;
@@ -32,6 +33,6 @@ inline constexpr std::array kUsed{kTitle,          kBack,          kOk,         
                                   kNoLanguage,     kHelpFailed,    kInputFailed,  kKeyboardFailed, kMouseFailed,
                                   kSoundFailed,    kGraphicsFailed, kDisplayFormat, kDeviceFailed, kSmallTextures,
                                   kOpenAddressFailed, kJoystickMissing, kYes,      kNo,           kProgrammingHeading,
-                                  kCreditsClosing};
+                                  kCreditsClosing, kPositionOf};
 
 }  // namespace app::lang

@@ -32,6 +32,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
 #include "screens/credits_screen.h"
+#include "screens/landscape_select_screen.h"
 #include "screens/timed_confirm_screen.h"
 #include "tests/app/app_fixture.h"
 
@@ -110,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"message", [] { return std::make_unique<app::MessageScreen>("A message"); }},
                       ScreenCase{"login", [] { return std::make_unique<app::LoginScreen>(); }},
                       ScreenCase{"credits", [] { return std::make_unique<screens::CreditsScreen>(); }},
+                      ScreenCase{"landscape_select", [] { return std::make_unique<screens::LandscapeSelectScreen>(0); }},
                       ScreenCase{"timed_confirm",
                                  [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 #include "tools/assets/asset_file.h"
 #include "tools/assets/tga_writer.h"
 #include "tools/picgen/backdrop_pictures.h"
+#include "tools/picgen/select_backdrop.h"
 #include "tools/picgen/widget_pictures.h"
 
 namespace picgen {
@@ -51,6 +52,7 @@ std::vector<PictureSource> sources() {
         {"blankscreen_lowres.jpg", Encoding::Jpeg, drawMessageBackdrop},
         {"loginscreen.jpg", Encoding::Jpeg, drawLoginBackdrop},
         {"blankscreen.jpg", Encoding::Jpeg, drawCreditsBackdrop},
+        {"selectscreen.jpg", Encoding::Jpeg, drawSelectBackdrop},
     };
 }
 

@@ -126,23 +126,41 @@ INSTANTIATE_TEST_SUITE_P(Backdrops, BackdropPictureTest,
                          ::testing::Values(BackdropCase{"menu", "background.bmp", 1024, 768},
                                            BackdropCase{"message", "blankscreen_lowres.jpg", 512, 384},
                                            BackdropCase{"login", "loginscreen.jpg", 1024, 768},
-                                           BackdropCase{"credits", "blankscreen.jpg", 1024, 768}),
+                                           BackdropCase{"credits", "blankscreen.jpg", 1024, 768},
+                                           BackdropCase{"select", "selectscreen.jpg", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The credits are typed in white over the middle of this picture: it must stay dark there.
-TEST(BackdropPictures, CreditsBackdropIsDarkBehindTheTypedLines) {
-    const d3dx::ArgbImage image = decodedFile("blankscreen.jpg");
-    ASSERT_EQ(image.width, 1024);
+double meanLuminance(const d3dx::ArgbImage& image, double left, double top, double right, double bottom) {
     double sum = 0;
     int count = 0;
-    for (int y = image.height * 15 / 100; y < image.height * 75 / 100; ++y) {
-        for (int x = image.width * 3 / 10; x < image.width * 7 / 10; ++x) {
+    for (int y = static_cast<int>(image.height * top); y < static_cast<int>(image.height * bottom); ++y) {
+        for (int x = static_cast<int>(image.width * left); x < static_cast<int>(image.width * right); ++x) {
             const std::uint32_t p = image.at(x, y);
             sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
             ++count;
         }
     }
-    EXPECT_LT(sum / count, 48.0);
+    return count > 0 ? sum / count : 0.0;
+}
+
+// The credits are typed in white over the middle of this picture: it must stay dark there.
+TEST(BackdropPictures, CreditsBackdropIsDarkBehindTheTypedLines) {
+    const d3dx::ArgbImage image = decodedFile("blankscreen.jpg");
+    ASSERT_EQ(image.width, 1024);
+    EXPECT_LT(meanLuminance(image, 0.3, 0.15, 0.7, 0.75), 48.0);
+}
+
+// The landscape choice writes its white name line below the preview and lays the
+// thumbnails on a rail: both must sit on a darker ground than the sky around them.
+TEST(BackdropPictures, SelectBackdropIsDarkBehindTheNameLineAndTheThumbnails) {
+    const d3dx::ArgbImage image = decodedFile("selectscreen.jpg");
+    ASSERT_EQ(image.width, 1024);
+    const double sky = meanLuminance(image, 0.05, 0.1, 0.3, 0.2);
+    const double nameLine = meanLuminance(image, 0.35, 0.64, 0.65, 0.684);
+    const double rail = meanLuminance(image, 0.26, 0.712, 0.74, 0.788);
+    EXPECT_LT(nameLine, 80.0);
+    EXPECT_LT(rail, 80.0);
+    EXPECT_GT(sky, nameLine + 60.0);
 }
 
 // Quantising keeps the ends exact and spreads a level between two steps evenly, so a
