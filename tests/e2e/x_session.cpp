@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,27 @@ std::string readDisplayNumber(int fd, int timeoutMs) {
     return done ? number : std::string();
 }
 
+// Windows come and go while the test looks at them (the program's own, a second start's);
+// a request about one that has gone is no failure of the test, and Xlib's default handler
+// would end the whole test process, leaving its children behind.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Started with fork so that the server dies with the test process, however that ends, and
+// never holds the test runner's output open.
+pid_t startServer(std::vector<std::string>& words, int keepFd) {
+    std::vector<char*> argv = argvOf(words);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int quiet = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(quiet, fd);
+    for (int fd = 3; fd < 256; ++fd) {
+        if (fd != keepFd) close(fd);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 std::string windowTitle(Display* display, Window window) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
@@ -58,15 +80,9 @@ XSession::XSession(int width, int height) {
     std::vector<std::string> words{"Xvfb",   "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                    std::to_string(width) + "x" + std::to_string(height) + "x24",
                                    "-nolisten", "tcp",     "-noreset"};
-    std::vector<char*> argv = argvOf(words);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    server = startServer(words, fds[1]);
     close(fds[1]);
-    if (spawned != 0) {
-        server = -1;
+    if (server < 0) {
         close(fds[0]);
         return;
     }
@@ -74,6 +90,7 @@ XSession::XSession(int width, int height) {
     close(fds[0]);
     if (number.empty()) return;
     displayName = ":" + number;
+    XSetErrorHandler(ignoreXError);
     display = XOpenDisplay(displayName.c_str());
 }
 
