@@ -1,0 +1,95 @@
+#pragma once
+// One end of the match's TCP star: the host (slot 0) with up to five clients, or a
+// client connected to the host alone. The peer sends encoded messages, reads what has
+// arrived, cuts it into messages and hands each to handleMessage. It knows nothing of
+// matches or waiting rooms; those derive from it. The owner opens the sockets, sets the
+// role, slot and player count and sets `active`. Main thread only.
+//
+// Who sent a message is decided by the socket it came in on: on the host, a message
+// read from client i is from slot i + 1 whatever its header claims, and a position
+// message for another slot's aircraft is refused. The host speaks for every slot.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "net/net_message.h"
+#include "net/net_message_queue.h"
+#include "platform/net/sockets.h"
+
+namespace net {
+
+class NetPeer {
+public:
+    static constexpr int kMaxClients = 5;
+
+    NetPeer();
+    // Frees the messages still queued; the sockets are left to netPeerClose.
+    virtual ~NetPeer();
+    NetPeer(const NetPeer&) = delete;
+    NetPeer& operator=(const NetPeer&) = delete;
+
+    // Once per frame; nothing while inactive.
+    void netPeerPoll();
+    // Reads every client (host) or the host connection (client) until nothing more has
+    // arrived, handing each connection's messages on after reading it.
+    void netPeerHostRead();
+    void netPeerClientRead();
+    // Accepts one pending client. A connection that comes while the star is full is
+    // closed again and reported through onFull.
+    void netPeerAccept();
+    // While active: waits 250 ms for the last writes to leave, closes every socket,
+    // shuts the network library down once and becomes inactive.
+    void netPeerClose();
+    // Takes over another peer's network: role, slots, counts, sockets and what its
+    // connections have received but not yet handed on, a message cut in half included,
+    // so the stream goes on where the other peer stopped. The other peer is left
+    // inactive with no sockets.
+    void adoptConnections(NetPeer& from);
+
+    // Each returns false when a write failed or could not finish within `limitMs` (0:
+    // only retries within the same millisecond; negative: no limit). A client or socket
+    // that is absent is nothing to send to, which succeeds. Sending to all tries every
+    // client even after one has failed, so one lost player does not cut off the others.
+    [[nodiscard]] bool netPeerSendTo(int client, const NetMessage& message, int limitMs = 0);
+    [[nodiscard]] bool netPeerSendAll(const NetMessage& message, int limitMs = 0);
+    // `except` outside 0..clientCount-1 (such as -1) skips nobody.
+    [[nodiscard]] bool netPeerSendAllExcept(int except, const NetMessage& message, int limitMs = 0);
+    [[nodiscard]] bool netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, int limitMs);
+
+    int ownSlot = 0;
+    int humanPlayers = 1;
+    bool isHost = false;
+    bool active = false;
+    Socket listeningSocket = kInvalidSocket;
+    Socket hostConnection = kInvalidSocket;
+    std::array<Socket, 6> clientSockets{kInvalidSocket, kInvalidSocket, kInvalidSocket,
+                                        kInvalidSocket, kInvalidSocket, kInvalidSocket};
+    int clientCount = 0;  // client i plays slot i + 1
+    int maxClients = kMaxClients;
+
+protected:
+    virtual void hostPoll() { netPeerHostRead(); }
+    virtual void clientPoll() { netPeerClientRead(); }
+    // One received message, or null for one that did not decode or was refused. The
+    // message belongs to the peer and is gone when this returns.
+    virtual void handleMessage(const NetMessage* message) { (void)message; }
+    virtual void onJoined(const Address& remote) { (void)remote; }
+    virtual void onFull() {}
+    // A read failed (the connection ended or broke) or its stream lost its framing.
+    virtual void onConnectionLost() {}
+    // For owners that show network errors; the peer itself never calls it.
+    virtual void onError() {}
+
+private:
+    // Reads one connection dry into its queue; false when it failed.
+    bool readConnection(Socket socket, NetMessageQueue& queue);
+    // Hands the queue's messages on; senderSlot >= 0 makes that slot their sender.
+    void drain(NetMessageQueue& queue, int senderSlot);
+    void turnAway();
+
+    std::array<NetMessageQueue, 6> clientQueues;
+    NetMessageQueue hostQueue;
+};
+
+}  // namespace net
