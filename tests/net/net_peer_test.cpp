@@ -287,15 +287,19 @@ TEST_F(NetPeerTest, WritesFailWhenTheyCannotFinishAndOneLostClientDoesNotCutOffT
     RecordingPeer& reading = addClient();
     (void)stalled;
 
-    // The stalled client never reads: fill its connection until the host is refused.
+    // The stalled client never reads: fill its connection until the host is refused,
+    // and again after a pause, since the system may widen its buffers for a while.
     const Bytes block(1000, 0x5A);
     const Socket toStalled = host.clientSockets[0];
-    while (nlWrite(toStalled, block) >= 0) {
-    }
-    const Bytes oneByte{0x5A};
-    while (nlWrite(toStalled, oneByte) >= 0) {  // to the brim: not even a small message fits
-    }
-    ASSERT_EQ(nlGetError(), kNotReady);
+    ASSERT_TRUE(waitFor([&] {
+        while (nlWrite(toStalled, block) >= 0) {
+        }
+        const Bytes oneByte{0x5A};
+        while (nlWrite(toStalled, oneByte) >= 0) {  // to the brim: not even a small message fits
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return nlWrite(toStalled, oneByte) < 0 && nlGetError() == kNotReady;
+    }));
     const std::int64_t queued = nlGetSocketStat(toStalled, SocketStat::BytesQueued);
     EXPECT_FALSE(host.netWriteAll(toStalled, block, 20));
     EXPECT_EQ(nlGetSocketStat(toStalled, SocketStat::BytesQueued), queued) << "nothing of a refused block is kept";
