@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "net/net_messages.h"
+#include "tests/net/message_bytes.h"
 
 namespace {
 
 using namespace net;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes encode(const NetMessage& message) {
-    Bytes bytes(static_cast<std::size_t>(message.size()));
-    EXPECT_TRUE(message.write(bytes));
-    return bytes;
-}
+using nettest::Bytes;
+using nettest::encode;
 
 Bytes pickup(int index) {
     PickupMsg message;

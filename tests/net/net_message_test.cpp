@@ -1,5 +1,6 @@
 #include "net/net_message.h"
 #include "net/net_messages.h"
+#include "tests/net/message_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,8 @@
 namespace {
 
 using namespace net;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes encode(const NetMessage& message) {
-    Bytes bytes(static_cast<std::size_t>(message.size()));
-    EXPECT_TRUE(message.write(bytes));
-    return bytes;
-}
+using nettest::Bytes;
+using nettest::encode;
 
 template <class T>
 T roundTrip(const T& message) {

@@ -9,30 +9,15 @@
 #include <vector>
 
 #include "net/net_messages.h"
+#include "tests/net/message_bytes.h"
+#include "tests/platform/net/loopback_wait.h"
 
 namespace {
 
 using namespace net;
-using Bytes = std::vector<std::uint8_t>;
-
-// Waits for the other end of a loopback connection; the bound only keeps a broken build
-// from hanging, it is no timing requirement.
-bool waitFor(const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-Bytes encode(const NetMessage& message) {
-    Bytes bytes(static_cast<std::size_t>(message.size()));
-    EXPECT_TRUE(message.write(bytes));
-    return bytes;
-}
+using nettest::waitFor;
+using nettest::Bytes;
+using nettest::encode;
 
 struct Received {
     bool null = true;

@@ -1,4 +1,5 @@
 #include "platform/net/sockets.h"
+#include "tests/platform/net/loopback_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,7 @@
 namespace {
 
 using namespace net;
-
-// Waits for something the other end of a loopback connection does; the bound only keeps
-// a broken build from hanging, it is no timing requirement.
-bool waitFor(const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using nettest::waitFor;
 
 Address loopback(std::uint16_t port) { return Address{0x7F000001u, port, true}; }
 
