@@ -32,6 +32,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
 #include "screens/credits_screen.h"
+#include "screens/high_score_screen.h"
 #include "screens/landscape_select_screen.h"
 #include "screens/timed_confirm_screen.h"
 #include "tests/app/app_fixture.h"
@@ -113,7 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"credits", [] { return std::make_unique<screens::CreditsScreen>(); }},
                       ScreenCase{"landscape_select", [] { return std::make_unique<screens::LandscapeSelectScreen>(0); }},
                       ScreenCase{"timed_confirm",
-                                 [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }}),
+                                 [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }},
+                      ScreenCase{"high_score",
+                                 [] {
+                                     return std::make_unique<screens::HighScoreScreen>(screens::ServiceAddress{},
+                                                                                       "Pilot");
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolderTest, BitmapFontsFillTheirThreeSlots) {

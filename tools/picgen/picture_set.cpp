@@ -7,6 +7,7 @@
 #include "tools/assets/tga_writer.h"
 #include "tools/picgen/backdrop_pictures.h"
 #include "tools/picgen/select_backdrop.h"
+#include "tools/picgen/score_table_backdrop.h"
 #include "tools/picgen/widget_pictures.h"
 
 namespace picgen {
@@ -53,6 +54,7 @@ std::vector<PictureSource> sources() {
         {"loginscreen.jpg", Encoding::Jpeg, drawLoginBackdrop},
         {"blankscreen.jpg", Encoding::Jpeg, drawCreditsBackdrop},
         {"selectscreen.jpg", Encoding::Jpeg, drawSelectBackdrop},
+        {"highscorescreen.jpg", Encoding::Jpeg, drawScoreTableBackdrop},
     };
 }
 
