@@ -193,6 +193,17 @@ TEST_F(HighScoreTest, FirstPageShowsNamesAndScoresWithThePilotsOwnRowInGreen) {
     }
 }
 
+// The rows that stand past the first 4096 bytes of a reply are not read.
+TEST_F(HighScoreTest, OnlyTheStartOfALongReplyIsRead) {
+    const std::string head = "1\nbob=7\n" + std::string(HighScoreScreen::kMaxReplyBytes, 'x');
+    ServiceStub stub([&head](const std::string&) { return okReply(head + "\nlate=1"); });
+    auto screen = open(stub);
+    showFirstPage(*screen);
+    EXPECT_EQ(text(screen->nameLabel(0)), "bob");
+    EXPECT_EQ(text(screen->nameLabel(1)).size(), HighScoreScreen::kMaxReplyBytes - 8) << "cut at the limit";
+    EXPECT_EQ(text(screen->nameLabel(2)), "<none>");
+}
+
 TEST_F(HighScoreTest, ANewPageTurnsTheOldGreenRowWhite) {
     ServiceStub stub([](const std::string& path) {
         return okReply(path == pagePath(1) ? "1\nAce=5" : "1\nother=4");
