@@ -17,7 +17,9 @@ inline constexpr int kNo = 216;
 inline constexpr int kNoAircraft = 217;
 inline constexpr int kNoLandscape = 218;
 inline constexpr int kNoLanguage = 220;
+inline constexpr int kDisplayModeFailed = 221;
 inline constexpr int kHelpFailed = 222;
+inline constexpr int kKeepDisplayMode = 225;
 inline constexpr int kInputFailed = 226;
 inline constexpr int kKeyboardFailed = 227;
 inline constexpr int kMouseFailed = 228;
@@ -33,6 +35,6 @@ inline constexpr std::array kUsed{kTitle,          kBack,          kOk,         
                                   kNoLanguage,     kHelpFailed,    kInputFailed,  kKeyboardFailed, kMouseFailed,
                                   kSoundFailed,    kGraphicsFailed, kDisplayFormat, kDeviceFailed, kSmallTextures,
                                   kOpenAddressFailed, kJoystickMissing, kYes,      kNo,           kProgrammingHeading,
-                                  kCreditsClosing, kPositionOf};
+                                  kCreditsClosing, kPositionOf, kDisplayModeFailed, kKeepDisplayMode};
 
 }  // namespace app::lang
