@@ -35,11 +35,12 @@ Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics)
       graphics(sceneGraphics),
       meshes_(sceneGraphics.device.device, sceneGraphics.textures),
       objects_(slot(kMaxSceneObjects)),
+      objectPointers_(slot(kMaxSceneObjects), nullptr),
       collidables_(slot(kMaxSceneObjects), nullptr) {
-    shadowBatch.shadowBatchInit();
+    shadowBatch_.shadowBatchInit();
     // A batch without its buffer draws no shadows; that is no reason to refuse the Scene.
-    (void)shadowBatch.shadowBatchCreate(graphics.device.device);
-    shadowsPossible = shadowTexturesSupported(graphics.device);
+    (void)shadowBatch_.shadowBatchCreate(graphics.device.device);
+    shadowsPossible_ = shadowTexturesSupported(graphics.device);
     createReflectionTarget(targets, graphics.device, settings);
     createCubeEnvTarget(targets, graphics.device, settings);
     createEnvMapTarget(targets, graphics.device, settings);
@@ -47,6 +48,7 @@ Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics)
 }
 
 Scene::~Scene() {
+    std::fill(objectPointers_.begin(), objectPointers_.end(), nullptr);
     for (auto& object : objects_) object.reset();
     objectCount_ = 0;
     opaqueList.clear();
@@ -69,7 +71,7 @@ Scene::~Scene() {
     staticGrid.reset();
     dynamicGrid.reset();
     bulletMesh.reset();
-    shadowBatch.shadowBatchRelease();
+    shadowBatch_.shadowBatchRelease();
 }
 
 // ---- objects ----
@@ -80,6 +82,7 @@ bool Scene::addObject(std::unique_ptr<SceneObject>& object) {
     listSpecialObject(added);
     added.objectIndex = objectCount_;
     objects_[slot(objectCount_)] = std::move(object);
+    objectPointers_[slot(objectCount_)] = &added;
     ++objectCount_;
     if (movesAndCollides(added)) {
         added.movingIndex = collidableCount_;
@@ -136,9 +139,11 @@ std::unique_ptr<SceneObject> Scene::removeObject(std::int32_t objectIndex) {
     --objectCount_;
     if (objectIndex != objectCount_) {
         objects_[slot(objectIndex)] = std::move(objects_[slot(objectCount_)]);
+        objectPointers_[slot(objectIndex)] = objects_[slot(objectIndex)].get();
         objects_[slot(objectIndex)]->objectIndex = objectIndex;
     }
     objects_[slot(objectCount_)].reset();
+    objectPointers_[slot(objectCount_)] = nullptr;
     removed->objectIndex = -1;
     removed->movingIndex = -1;
     return removed;

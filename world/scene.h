@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,15 @@ inline constexpr std::int32_t kMaxVisibleSplatTiles = 2560;
 inline constexpr std::int32_t kStandardSounds = 4;
 // clampAboveSurface keeps points at least this high above ground and water (metres).
 inline constexpr float kMinHeightAboveSurfaceM = 1.7f;
+
+// The directional light of a landscape.
+struct SceneLight {
+    // It shines from here toward the origin.
+    d3dx::Vector3 position{5000.0f, 10000.0f, 5000.0f};
+    // Colours 0..1.
+    d3dx::Vector3 diffuse{1.0f, 1.0f, 1.0f};
+    d3dx::Vector3 specular{1.0f, 1.0f, 1.0f};
+};
 
 struct StartPoint {
     d3dx::Vector3 position{};
@@ -127,6 +137,16 @@ public:
     // No landscape kind with a panorama backdrop is loaded into this Scene.
     [[nodiscard]] bool hasPanorama() const override { return false; }
     [[nodiscard]] d3dx::Vector3 eyePosition() const override { return eye; }
+    [[nodiscard]] d3dx::Vector3 lightPosition() const override { return light.position; }
+    // The device takes A8L8 textures, which projected shadows are drawn with.
+    [[nodiscard]] bool shadowsPossible() const override { return shadowsPossible_; }
+    [[nodiscard]] std::span<SceneObject* const> sceneObjects() const override {
+        return {objectPointers_.data(), static_cast<std::size_t>(objectCount_)};
+    }
+    [[nodiscard]] std::span<SceneObject* const> movingCollidables() const override {
+        return {collidables_.data(), static_cast<std::size_t>(collidableCount_)};
+    }
+    [[nodiscard]] ShadowBatch& shadowBatch() override { return shadowBatch_; }
     [[nodiscard]] const MeshCache& meshCache() const { return meshes_; }
 
     // ---- start points and thermals ----
@@ -219,9 +239,6 @@ public:
     std::unique_ptr<BroadphaseGrid> dynamicGrid;
     // "shadowmap.jpg" of the terrain folder.
     std::unique_ptr<gfx::Texture> terrainShadowTexture;
-    ShadowBatch shadowBatch;
-    // The device takes A8L8 textures, which projected shadows are drawn with.
-    bool shadowsPossible = false;
 
     // ---- light, fog, background and shadow values ----
     std::uint32_t fogColour = 0xFFCCCCEE;
@@ -230,11 +247,7 @@ public:
     // Clear colour of the water reflection when asked; the clouds read it with the fog.
     std::uint32_t backgroundColour = 0;
     std::uint32_t ambientColour = 0xFF777777;
-    // The directional light shines from here toward the origin.
-    d3dx::Vector3 lightPosition{5000.0f, 10000.0f, 5000.0f};
-    // Colours 0..1.
-    d3dx::Vector3 lightDiffuse{1.0f, 1.0f, 1.0f};
-    d3dx::Vector3 lightSpecular{1.0f, 1.0f, 1.0f};
+    SceneLight light;
     std::int32_t shadowMapSize = 256;
     std::int32_t shadowDarkness = 96;
     std::int32_t shadowBias = 0;
@@ -261,13 +274,17 @@ private:
     SceneGraphics graphics;
     sys::ContentFolder folder_;
     MeshCache meshes_;
+    // The owners, and the same objects as plain pointers for those who only look.
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> objectPointers_;
     std::int32_t objectCount_ = 0;
     std::vector<SceneObject*> collidables_;
     std::int32_t collidableCount_ = 0;
     std::array<ThermalColumn, kMaxThermals> thermals_{};
     std::int32_t thermalCount_ = 0;
     std::unique_ptr<GroundGrid> groundGrid_;
+    ShadowBatch shadowBatch_;
+    bool shadowsPossible_ = false;
     SceneObject* sun_ = nullptr;
     std::array<SceneObject*, kMaxReflectiveWaters> reflectiveWaters_{};
     // The water surface of each listed water; null for one that offers none.
