@@ -1,5 +1,6 @@
 #include "flight/physics_body.h"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -8,7 +9,8 @@
 namespace flight {
 namespace {
 
-// Flow or distance ratios beyond this hide a body with distanceCull set.
+// A body with distanceCull set is hidden beyond this squared eye distance over its
+// squared bounding radius.
 constexpr float kBodyCullRatio = 50000.0f;
 
 d3dx::Vector3 toVector(const dReal* v) {
@@ -25,6 +27,7 @@ PhysicsBody::PhysicsBody(dWorldID world) {
     twoSided = false;
     specular = true;
     writesRecord = false;
+    assert(world && "a physics body needs the ODE world of its scene");
     body = dBodyCreate(world);
     dBodySetData(body, this);
     // An owner wakes the bodies of its parts when it is placed.

@@ -69,7 +69,8 @@ struct ContactRecord {
 
 class PhysicsBody : public world::SceneObject {
 public:
-    // A plain body, disabled, in `world`, with this object as its user data.
+    // A plain body, disabled, in `world` (which must exist), with this object as its
+    // user data.
     explicit PhysicsBody(dWorldID world);
     // Stops the part sound; the ODE body stays in its world (see above).
     ~PhysicsBody() override;

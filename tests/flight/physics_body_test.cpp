@@ -667,6 +667,17 @@ TEST_F(PartSoundBodyTest, NoSoundMakesNoneButANameDifferingInCaseIsLookedFor) {
     EXPECT_FALSE(silent.partSound);
 }
 
+TEST_F(PartSoundBodyTest, ReadingAPartLoadsItsSoundFromItsFolderWithTheOwnersSoundSystem) {
+    craft.soundSystem = &system;
+    flight::PartRecord record;
+    record.soundName = "engine.wav";
+    PhysicsBody& part = newBody();
+    readPart(part, record);
+    ASSERT_TRUE(part.partSound);
+    EXPECT_EQ(part.soundError, S_OK);
+    EXPECT_TRUE(part.partSound->hasBuffer());
+}
+
 TEST_F(PartSoundBodyTest, AfterAFailedLoadEverySoundOperationDoesNothing) {
     PhysicsBody& b = bodyWithSound("missing.wav");
     ASSERT_NE(b.soundError, S_OK);
