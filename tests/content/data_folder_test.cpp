@@ -32,6 +32,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
 #include "screens/credits_screen.h"
+#include "screens/display_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/landscape_select_screen.h"
 #include "screens/timed_confirm_screen.h"
@@ -112,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"message", [] { return std::make_unique<app::MessageScreen>("A message"); }},
                       ScreenCase{"login", [] { return std::make_unique<app::LoginScreen>(); }},
                       ScreenCase{"credits", [] { return std::make_unique<screens::CreditsScreen>(); }},
+                      ScreenCase{"display", [] { return std::make_unique<screens::DisplayScreen>(); }},
                       ScreenCase{"landscape_select", [] { return std::make_unique<screens::LandscapeSelectScreen>(0); }},
                       ScreenCase{"timed_confirm",
                                  [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }},

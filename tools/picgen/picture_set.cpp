@@ -6,6 +6,7 @@
 #include "tools/assets/asset_file.h"
 #include "tools/assets/tga_writer.h"
 #include "tools/picgen/backdrop_pictures.h"
+#include "tools/picgen/display_pictures.h"
 #include "tools/picgen/select_backdrop.h"
 #include "tools/picgen/score_table_backdrop.h"
 #include "tools/picgen/widget_pictures.h"
@@ -55,6 +56,8 @@ std::vector<PictureSource> sources() {
         {"blankscreen.jpg", Encoding::Jpeg, drawCreditsBackdrop},
         {"selectscreen.jpg", Encoding::Jpeg, drawSelectBackdrop},
         {"highscorescreen.jpg", Encoding::Jpeg, drawScoreTableBackdrop},
+        {"resolutionScreen.jpg", Encoding::Jpeg, drawResolutionScreen},
+        {"performanceScreen.jpg", Encoding::Jpeg, drawPerformanceScreen},
     };
 }
 

@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Backdrops, BackdropPictureTest,
                                            BackdropCase{"message", "blankscreen_lowres.jpg", 512, 384},
                                            BackdropCase{"login", "loginscreen.jpg", 1024, 768},
                                            BackdropCase{"credits", "blankscreen.jpg", 1024, 768},
-                                           BackdropCase{"select", "selectscreen.jpg", 1024, 768}),
+                                           BackdropCase{"select", "selectscreen.jpg", 1024, 768},
+                                           BackdropCase{"display_page", "resolutionScreen.jpg", 1024, 768},
+                                           BackdropCase{"performance_page", "performanceScreen.jpg", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 double meanLuminance(const d3dx::ArgbImage& image, double left, double top, double right, double bottom) {
@@ -162,6 +164,47 @@ TEST(BackdropPictures, SelectBackdropIsDarkBehindTheNameLineAndTheThumbnails) {
     EXPECT_LT(rail, 80.0);
     EXPECT_GT(sky, nameLine + 60.0);
 }
+
+// The display screen's buttons have no words of their own: its pictures must carry them,
+// light on the dark plate under each button.
+struct PageWordCase {
+    const char* name;
+    const char* file;
+    float x;
+    float y;
+    float width;
+    float height;
+};
+void PrintTo(const PageWordCase& c, std::ostream* out) { *out << c.name; }
+
+class PageWordTest : public ::testing::TestWithParam<PageWordCase> {};
+
+TEST_P(PageWordTest, TheButtonPlaceHoldsLightInk) {
+    const PageWordCase& c = GetParam();
+    const d3dx::ArgbImage image = decodedFile(c.file);
+    ASSERT_EQ(image.width, 1024);
+    int ink = 0;
+    int dark = 0;
+    for (int y = static_cast<int>(c.y * image.height); y < static_cast<int>((c.y + c.height) * image.height); ++y) {
+        for (int x = static_cast<int>(c.x * image.width); x < static_cast<int>((c.x + c.width) * image.width); ++x) {
+            const std::uint32_t p = image.at(x, y);
+            const double light = 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+            ink += light > 160.0 ? 1 : 0;
+            dark += light < 80.0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 40) << "a word";
+    EXPECT_GT(dark, ink) << "on a dark plate";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageWordTest,
+    ::testing::Values(PageWordCase{"display_apply", "resolutionScreen.jpg", 0.546f, 0.711f, 0.158f, 0.048f},
+                      PageWordCase{"display_back", "resolutionScreen.jpg", 0.321f, 0.711f, 0.108f, 0.048f},
+                      PageWordCase{"display_performance_tab", "resolutionScreen.jpg", 0.525f, 0.223f, 0.2f, 0.04f},
+                      PageWordCase{"performance_ok", "performanceScreen.jpg", 0.573f, 0.718f, 0.108f, 0.048f},
+                      PageWordCase{"performance_display_tab", "performanceScreen.jpg", 0.275f, 0.223f, 0.2f, 0.04f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Quantising keeps the ends exact and spreads a level between two steps evenly, so a
 // flat tone keeps its brightness and a gradient shows no bands.
