@@ -387,6 +387,23 @@ TEST_F(DisplayTest, PerformanceOkStoresTheQualityChoicesAndCloses) {
     EXPECT_TRUE(devices.empty());
 }
 
+TEST_F(DisplayTest, ADeviceRebuildKeepsThePageAndShowsItsPicture) {
+    WatchedDisplay screen;
+    bool checked = false;
+    clickInTurn(screen, {[&] { return screen.pageTab(1); }}, [&](int after) {
+        if (after == 1) screen.reset();
+        if (after != 2) return;
+        EXPECT_EQ(screen.page(), DisplayScreen::kPerformancePage);
+        ASSERT_NE(screen.performancePicture(), nullptr);
+        EXPECT_EQ(screen.backgroundElement()->texture(), screen.performancePicture());
+        checked = true;
+        screen.maxFrames = screen.frames;
+    });
+    EXPECT_EQ(screen.run(), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(devices.size(), 1u) << "rebuilt once";
+}
+
 enum class Leave { BackButton, Escape };
 struct LeaveCase {
     const char* name;
