@@ -101,7 +101,7 @@ protected:
     std::unique_ptr<gfx::GraphicsSystem> makeSystem() {
         ++systemsMade;
         auto system = std::make_unique<gfx::RecordingSystem>(std::vector<gfx::RecordingSystem::Adapter>{adapter});
-        if (failFullScreen && !app::globalSettings().windowed) {
+        if (failEveryDevice || (failFullScreen && !app::globalSettings().windowed)) {
             system->failingBehaviours = {gfx::behaviour::MixedVertexProcessing, gfx::behaviour::SoftwareVertexProcessing};
         }
         return system;
@@ -177,6 +177,7 @@ protected:
     std::vector<MadeDevice> devices;
     int systemsMade = 0;
     bool failFullScreen = false;
+    bool failEveryDevice = false;
     bool toggle = false;
 };
 
@@ -572,6 +573,25 @@ TEST_F(DisplayTest, AFullScreenDeviceThatCannotBeMadeBringsTheWindowBackWithAMes
     ASSERT_NE(screen.okButton(), nullptr) << "loaded again after the message";
     EXPECT_TRUE(app::loopFlags().appActive);
     EXPECT_FALSE(app::loopFlags().quitRequested);
+}
+
+TEST_F(DisplayTest, WhenNoDeviceAtAllCanBeMadeTheProgramEndsWithTheSettingsUntouched) {
+    const app::Settings before = app::globalSettings();
+    WatchedDisplay screen;
+    chooseFullScreenThenOk(screen);
+    const auto onFrame = screen.onFrame;
+    screen.onFrame = [&, onFrame](int frame) {
+        if (frame == 3) failEveryDevice = true;  // OK is pressed here: the switch finds no device
+        onFrame(frame);
+    };
+    answerNested(screen, PromptAnswer::Yes);
+    EXPECT_EQ(screen.run(), 0);
+    EXPECT_TRUE(app::loopFlags().quitRequested);
+    EXPECT_FALSE(host.hasDevice());
+    EXPECT_TRUE(screen.questions.empty());
+    EXPECT_TRUE(screen.messages.empty()) << "the host has told the player already";
+    EXPECT_EQ(app::globalSettings(), before);
+    EXPECT_TRUE(app::loopFlags().appActive);
 }
 
 // Starts full screen in the 800 x 600 mode, as a stored choice would.
