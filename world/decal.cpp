@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "world/record_extras.h"
+
 namespace world {
 namespace {
 
@@ -65,21 +67,13 @@ void Decal::writeObjectRecord(RecordWriter& out) const {
 }
 
 Status Decal::readObjectRecord(sys::TokenReader& in, SceneServices& sceneServices, std::string& error) {
-    // The whole record is checked on a copy of the reader first, so that a bad "OFF"
-    // group refuses the record before the shared part has changed the decal.
-    sys::TokenReader probe = in;
-    BaseRecord scratch;
     std::int32_t level = 0;
-    if (!readBaseRecord(probe, scratch, error) || !readOffsetGroup(probe, level, error)) {
-        return E_FAIL;
+    const auto readOffset = [&](sys::TokenReader& r, std::string& e) { return readOffsetGroup(r, level, e); };
+    const Status status = readRecordWithExtras(*this, in, sceneServices, error, readOffset);
+    if (status == S_OK) {
+        setOffsetLevel(level);
     }
-    const Status status = SceneObject::readObjectRecord(in, sceneServices, error);
-    if (failed(status)) {
-        return status;
-    }
-    (void)readOffsetGroup(in, level, error);
-    setOffsetLevel(level);
-    return S_OK;
+    return status;
 }
 
 }  // namespace world

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "world/record_extras.h"
 #include "world/scene_services.h"
 
 namespace world {
@@ -106,19 +107,12 @@ void Windmill::writeObjectRecord(RecordWriter& out) const {
 }
 
 Status Windmill::readObjectRecord(sys::TokenReader& in, SceneServices& sceneServices, std::string& error) {
-    // The whole record is checked on a copy of the reader first, so that a bad "ROT"
-    // group refuses the record before the shared part has changed the windmill.
-    sys::TokenReader probe = in;
-    BaseRecord scratch;
     RotorGroup group;
-    if (!readBaseRecord(probe, scratch, error) || !readRotorGroup(probe, group, error)) {
-        return E_FAIL;
-    }
-    const Status status = SceneObject::readObjectRecord(in, sceneServices, error);
-    if (failed(status)) {
+    const auto readRotor = [&](sys::TokenReader& r, std::string& e) { return readRotorGroup(r, group, e); };
+    const Status status = readRecordWithExtras(*this, in, sceneServices, error, readRotor);
+    if (status != S_OK) {
         return status;
     }
-    (void)readRotorGroup(in, group, error);
     rotorAxis = group.axis;
     rotorSpeed = group.speed;
     makeRotor(sceneServices);

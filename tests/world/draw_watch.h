@@ -40,7 +40,8 @@ public:
                         now.state.renderStates[static_cast<std::size_t>(s)] = value;
                     }
                 }
-            } else if (std::sscanf(call.c_str(), "setTextureStageState(%u, %63[^,], %u)", &stage, name, &value) == 3) {
+            } else if (std::sscanf(call.c_str(), "setTextureStageState(%u, %63[^,], %u)", &stage, name, &value) ==
+                       3) {
                 for (int s = 0; s < gfx::kStageStateCount && stage < static_cast<unsigned>(gfx::kMaxTextureStages); ++s) {
                     if (name == std::string(gfx::stageStateName(static_cast<gfx::StageState>(s)))) {
                         now.state.stageStates[stage][static_cast<std::size_t>(s)] = value;
