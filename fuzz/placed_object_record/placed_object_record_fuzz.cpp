@@ -3,10 +3,9 @@
 // fails. A refused record must say why and leave nothing made; every accepted record must
 // write out and read back to the same values, and a windmill hands over one rotor.
 
+#include "fuzz/support/empty_scene.h"
 #include "world/decal.h"
 #include "world/object_types.h"
-#include "world/scene_services.h"
-#include "world/shadow_batch.h"
 #include "world/windmill.h"
 
 #include <cstdint>
@@ -17,25 +16,7 @@
 
 namespace {
 
-// A scene without meshes: records read from it fetch names and load nothing.
-class EmptyScene final : public world::SceneServices {
-public:
-    mesh::Mesh* getMesh(std::string_view) override { return nullptr; }
-    mesh::MeshFacePoints* facePointsFor(const mesh::Mesh&) override { return nullptr; }
-    const sys::ContentFolder& currentFolder() const override { return folder; }
-    float cullRatio() const override { return 25000.0f; }
-    bool hasPanorama() const override { return false; }
-    d3dx::Vector3 eyePosition() const override { return {}; }
-    d3dx::Vector3 lightPosition() const override { return {}; }
-    bool shadowsPossible() const override { return false; }
-    std::span<world::SceneObject* const> sceneObjects() const override { return {}; }
-    std::span<world::SceneObject* const> movingCollidables() const override { return {}; }
-    world::ShadowBatch& shadowBatch() override { return batch; }
-
-private:
-    sys::ContentFolder folder;
-    world::ShadowBatch batch;
-};
+using fuzzsupport::EmptyScene;
 
 std::vector<std::unique_ptr<world::SceneObject>> added;
 

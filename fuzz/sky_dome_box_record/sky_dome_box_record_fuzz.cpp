@@ -3,10 +3,9 @@
 // fails. A refused record must say why and leave the sky without meshes; an accepted one
 // must have built them and must write out and read back to the same values.
 
+#include "fuzz/support/empty_scene.h"
 #include "platform/gfx/recording_device.h"
 #include "world/object_types.h"
-#include "world/scene_services.h"
-#include "world/shadow_batch.h"
 #include "world/sky_box.h"
 #include "world/sky_dome.h"
 
@@ -17,29 +16,8 @@
 
 namespace {
 
-class EmptyScene final : public world::SceneServices {
-public:
-    mesh::Mesh* getMesh(std::string_view) override { return nullptr; }
-    mesh::MeshFacePoints* facePointsFor(const mesh::Mesh&) override { return nullptr; }
-    const sys::ContentFolder& currentFolder() const override { return folder; }
-    float cullRatio() const override { return 25000.0f; }
-    bool hasPanorama() const override { return false; }
-    d3dx::Vector3 eyePosition() const override { return {}; }
-    d3dx::Vector3 lightPosition() const override { return {}; }
-    bool shadowsPossible() const override { return false; }
-    std::span<world::SceneObject* const> sceneObjects() const override { return {}; }
-    std::span<world::SceneObject* const> movingCollidables() const override { return {}; }
-    world::ShadowBatch& shadowBatch() override { return batch; }
-
-private:
-    sys::ContentFolder folder;
-    world::ShadowBatch batch;
-};
-
-struct NoTextures final : mesh::TextureSource {
-    gfx::Texture* getCachedTexture(const sys::ContentFolder&, const std::string&) override { return nullptr; }
-    void releaseCachedTexture(gfx::Texture*) override {}
-};
+using fuzzsupport::EmptyScene;
+using fuzzsupport::NoTextures;
 
 struct Graphics {
     gfx::RecordingDevice device{gfx::PresentParameters{}};

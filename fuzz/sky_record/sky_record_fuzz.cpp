@@ -10,38 +10,15 @@
 #include <string_view>
 
 #include "engine/sys/names.h"
+#include "fuzz/support/empty_scene.h"
 #include "platform/gfx/recording_device.h"
 #include "world/cloud_layer.h"
-#include "world/scene_services.h"
-#include "world/shadow_batch.h"
 #include "world/sun.h"
 
 namespace {
 
-struct NoTextures final : mesh::TextureSource {
-    gfx::Texture* getCachedTexture(const sys::ContentFolder&, const std::string&) override { return nullptr; }
-    void releaseCachedTexture(gfx::Texture*) override {}
-};
-
-// The records read nothing of the scene but its folder.
-class EmptyScene final : public world::SceneServices {
-public:
-    mesh::Mesh* getMesh(std::string_view) override { return nullptr; }
-    mesh::MeshFacePoints* facePointsFor(const mesh::Mesh&) override { return nullptr; }
-    const sys::ContentFolder& currentFolder() const override { return folder; }
-    float cullRatio() const override { return 25000.0f; }
-    bool hasPanorama() const override { return false; }
-    d3dx::Vector3 eyePosition() const override { return {}; }
-    d3dx::Vector3 lightPosition() const override { return {}; }
-    bool shadowsPossible() const override { return false; }
-    std::span<world::SceneObject* const> sceneObjects() const override { return {}; }
-    std::span<world::SceneObject* const> movingCollidables() const override { return {}; }
-    world::ShadowBatch& shadowBatch() override { return batch; }
-
-private:
-    sys::ContentFolder folder;
-    world::ShadowBatch batch;
-};
+using fuzzsupport::EmptyScene;
+using fuzzsupport::NoTextures;
 
 struct Rig {
     gfx::RecordingDevice device{gfx::PresentParameters{}};

@@ -53,12 +53,7 @@ app::LanguageTable entriesUpTo44() {
 class ScreenTest : public apptest::AppFixture {
 protected:
     ScreenTest() : rendererWindow(kW, kH), renderer(&rendererWindow) {
-        gfx::RecordingSystem::Adapter adapter;
-        adapter.modes = {{kW, kH, 60, gfx::Format::X8R8G8B8}};
-        EXPECT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>(
-                      std::vector<gfx::RecordingSystem::Adapter>{adapter})),
-                  S_OK);
-        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        apptest::startRecordingRenderer(renderer, kW, kH);
         app::screenEnvironment().renderer = [this] { return &renderer; };
         app::screenEnvironment().startFolder = sys::ContentFolder(start.path());
         app::languageTable() = entriesUpTo44();

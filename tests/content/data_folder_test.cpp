@@ -62,12 +62,7 @@ std::vector<std::string> languageNames() {
 class DataFolderTest : public apptest::AppFixture {
 protected:
     DataFolderTest() : rendererWindow(kW, kH), renderer(&rendererWindow) {
-        gfx::RecordingSystem::Adapter adapter;
-        adapter.modes = {{kW, kH, 60, gfx::Format::X8R8G8B8}};
-        EXPECT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>(
-                      std::vector<gfx::RecordingSystem::Adapter>{adapter})),
-                  S_OK);
-        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        apptest::startRecordingRenderer(renderer, kW, kH);
         app::screenEnvironment().renderer = [this] { return &renderer; };
         app::screenEnvironment().startFolder = dataFolder();
         EXPECT_TRUE(app::loadLanguageFile(dataFolder(), "English", app::languageTable()));
