@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/language_table.h"
 #include "app/modal_loop.h"
@@ -98,12 +99,20 @@ protected:
         app::resetDebugKeys();
     }
 
+    // Exactly these keys are down from the next poll on.
+    void holdKeys(const std::vector<int>& down) {
+        for (int k : held) keys->setKey(k, false);
+        for (int k : down) keys->setKey(k, true);
+        held = down;
+    }
+
     window::FakeAppWindow window;
     window::ScriptedEventPump pump;
     window::ScriptedMessageBoxes boxes;
     FakeGraphics graphics;
     input::ScriptedInputBackend* keys = nullptr;
     std::unique_ptr<input::InputEngine> input;
+    std::vector<int> held;
 };
 
 }  // namespace apptest

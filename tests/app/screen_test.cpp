@@ -65,17 +65,9 @@ protected:
         app::languageTable() = app::LanguageTable{};
     }
 
-    // Exactly these keys are down from the next poll on.
-    void holdKeys(const std::vector<int>& down) {
-        for (int k : held) keys->setKey(k, false);
-        for (int k : down) keys->setKey(k, true);
-        held = down;
-    }
-
     window::NullWindow rendererWindow;
     render::Renderer renderer;
     testsupport::TempFolder start;
-    std::vector<int> held;
 };
 
 // A screen whose frames the test scripts: onFrame runs after each update with the frame number.

@@ -59,13 +59,6 @@ protected:
         app::languageTable() = app::LanguageTable{};
     }
 
-    // Exactly these keys are down from the next poll on.
-    void holdKeys(const std::vector<int>& down) {
-        for (int k : held) keys->setKey(k, false);
-        for (int k : down) keys->setKey(k, true);
-        held = down;
-    }
-
     // The mouse over the middle of the element and its left button down from the next poll.
     void clickOn(const gui::ScreenElement& element) {
         input->setMousePosition(static_cast<int>((element.x() + element.width() / 2) * kW),
@@ -94,7 +87,6 @@ protected:
     render::Renderer renderer;
     sound::SoundSystem soundSystem;
     testsupport::TempFolder start;
-    std::vector<int> held;
 
 private:
     void makeClickSound() {
