@@ -26,7 +26,7 @@
 #include "flight/random_jitter.h"
 #include "platform/base/status.h"
 #include "platform/d3dx/math.h"
-#include "world/scene_object.h"
+#include "world/objects/scene_object.h"
 
 namespace gfx {
 class Device;

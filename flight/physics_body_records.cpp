@@ -7,8 +7,8 @@
 
 #include "flight/physics_body.h"
 #include "flight/pilot_base.h"
-#include "world/object_record.h"
-#include "world/scene_services.h"
+#include "world/objects/object_record.h"
+#include "world/scene/scene_services.h"
 
 namespace flight {
 namespace {

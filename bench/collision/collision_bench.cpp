@@ -1,8 +1,8 @@
 // Contact tests per second for the shape pairs the physics step meets most: box against
 // box (aircraft parts against buildings) and sphere against box (bullets and wheels).
 
-#include "world/collision_model.h"
-#include "world/collision_pairs.h"
+#include "world/collision/collision_model.h"
+#include "world/collision/collision_pairs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/sys/rand15.h"
-#include "world/broadphase_grid.h"
-#include "world/ground_grid.h"
-#include "world/scene_object.h"
+#include "world/grids/broadphase_grid.h"
+#include "world/grids/ground_grid.h"
+#include "world/objects/scene_object.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Cost of one shadow level: drawing a caster into its raster and writing the raster into
 // its texture with each upload, at the raster sizes the settings offer.
-#include "world/shadow_raster.h"
+#include "world/shadows/shadow_raster.h"
 
 #include <benchmark/benchmark.h>
 

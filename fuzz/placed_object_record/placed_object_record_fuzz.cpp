@@ -4,9 +4,9 @@
 // write out and read back to the same values, and a windmill hands over one rotor.
 
 #include "fuzz/support/empty_scene.h"
-#include "world/decal.h"
-#include "world/object_types.h"
-#include "world/windmill.h"
+#include "world/objects/decal.h"
+#include "world/objects/object_types.h"
+#include "world/objects/windmill.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // file: a leading word, a type name, then the shared record, until the text fails. Every
 // record it accepts must write out and read back to the same values.
 
-#include "world/object_record.h"
-#include "world/object_types.h"
+#include "world/objects/object_record.h"
+#include "world/objects/object_types.h"
 
 #include <cstdint>
 #include <string>

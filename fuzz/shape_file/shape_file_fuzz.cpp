@@ -2,8 +2,8 @@
 // through the transforms, the writer and the contact tests, which must all cope with any
 // shape the reader lets through.
 
-#include "world/collision_model.h"
-#include "world/shape_file.h"
+#include "world/collision/collision_model.h"
+#include "world/collision/shape_file.h"
 
 #include <cstdint>
 #include <string>

@@ -5,9 +5,9 @@
 
 #include "fuzz/support/empty_scene.h"
 #include "platform/gfx/recording_device.h"
-#include "world/object_types.h"
-#include "world/sky_box.h"
-#include "world/sky_dome.h"
+#include "world/objects/object_types.h"
+#include "world/sky/sky_box.h"
+#include "world/sky/sky_dome.h"
 
 #include <cstdint>
 #include <memory>

@@ -12,8 +12,8 @@
 #include "engine/sys/names.h"
 #include "fuzz/support/empty_scene.h"
 #include "platform/gfx/recording_device.h"
-#include "world/cloud_layer.h"
-#include "world/sun.h"
+#include "world/sky/cloud_layer.h"
+#include "world/sky/sun.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/mesh/mesh.h"
-#include "world/scene_services.h"
-#include "world/shadow_batch.h"
+#include "world/scene/scene_services.h"
+#include "world/shadows/shadow_batch.h"
 
 namespace fuzzsupport {
 

@@ -17,7 +17,7 @@
 #include "tests/engine/sound/sound_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/world/scene_object_rig.h"
-#include "world/object_record.h"
+#include "world/objects/object_record.h"
 
 namespace {
 

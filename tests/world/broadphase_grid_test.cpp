@@ -1,4 +1,4 @@
-#include "world/broadphase_grid.h"
+#include "world/grids/broadphase_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "world/scene_object.h"
+#include "world/objects/scene_object.h"
 
 namespace world {
 namespace {

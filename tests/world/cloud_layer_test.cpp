@@ -1,7 +1,7 @@
 // The cloud layer on the recording device: its record, the cone it builds, the drift of
 // its texture over driven time, its sort key, and the states its two draws set and undo.
 
-#include "world/cloud_layer.h"
+#include "world/sky/cloud_layer.h"
 
 #include <gtest/gtest.h>
 

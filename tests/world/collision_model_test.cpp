@@ -1,4 +1,4 @@
-#include "world/collision_model.h"
+#include "world/collision/collision_model.h"
 
 #include <gtest/gtest.h>
 

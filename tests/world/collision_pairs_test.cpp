@@ -1,4 +1,4 @@
-#include "world/collision_pairs.h"
+#include "world/collision/collision_pairs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world/collision_shape.h"
+#include "world/collision/collision_shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world/cull_tree.h"
+#include "world/culling/cull_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "world/cull_tree_frustum.h"
-#include "world/scene_object.h"
+#include "world/culling/cull_tree_frustum.h"
+#include "world/objects/scene_object.h"
 #include "tests/world/scene_object_rig.h"
 
 namespace world {

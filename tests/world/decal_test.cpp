@@ -2,7 +2,7 @@
 // when hostile), the depth range, depth writing and bias it draws with and puts back,
 // and its negated sort key.
 
-#include "world/decal.h"
+#include "world/objects/decal.h"
 
 #include <gtest/gtest.h>
 

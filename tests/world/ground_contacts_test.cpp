@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "world/collision_contacts.h"
-#include "world/collision_model.h"
-#include "world/collision_shape.h"
-#include "world/ground_grid.h"
+#include "world/collision/collision_contacts.h"
+#include "world/collision/collision_model.h"
+#include "world/collision/collision_shape.h"
+#include "world/grids/ground_grid.h"
 
 namespace world {
 namespace {

@@ -1,4 +1,4 @@
-#include "world/ground_grid.h"
+#include "world/grids/ground_grid.h"
 
 #include "platform/d3dx/mesh.h"
 

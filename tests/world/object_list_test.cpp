@@ -1,4 +1,4 @@
-#include "world/object_list.h"
+#include "world/culling/object_list.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "world/scene_object.h"
+#include "world/objects/scene_object.h"
 
 namespace world {
 namespace {

@@ -1,4 +1,4 @@
-#include "world/object_record.h"
+#include "world/objects/object_record.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "world/object_types.h"
+#include "world/objects/object_types.h"
 
 namespace world {
 namespace {

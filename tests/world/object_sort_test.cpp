@@ -1,4 +1,4 @@
-#include "world/object_sort.h"
+#include "world/culling/object_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/sys/rand15.h"
-#include "world/scene_object.h"
+#include "world/objects/scene_object.h"
 
 namespace world {
 namespace {

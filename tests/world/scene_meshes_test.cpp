@@ -5,8 +5,8 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/world/scene_rig.h"
-#include "world/mesh_cache.h"
-#include "world/scene.h"
+#include "world/scene/mesh_cache.h"
+#include "world/scene/scene.h"
 
 namespace world {
 namespace {

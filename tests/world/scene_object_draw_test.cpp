@@ -2,7 +2,7 @@
 // the mesh is drawn, that every one is undone, and the passes of two-sided, face-sorted
 // and mirrored drawing.
 
-#include "world/scene_object.h"
+#include "world/objects/scene_object.h"
 
 #include <gtest/gtest.h>
 

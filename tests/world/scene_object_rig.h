@@ -18,9 +18,9 @@
 #include "engine/sys/names.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
-#include "world/draw_layer.h"
-#include "world/scene_services.h"
-#include "world/shadow_batch.h"
+#include "world/scene/draw_layer.h"
+#include "world/scene/scene_services.h"
+#include "world/shadows/shadow_batch.h"
 
 namespace world::testrig {
 

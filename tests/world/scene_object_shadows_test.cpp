@@ -8,10 +8,10 @@
 #include <numbers>
 
 #include "tests/world/scene_object_rig.h"
-#include "world/object_shadow_geometry.h"
-#include "world/scene_object.h"
-#include "world/shadow_raster_set.h"
-#include "world/shadow_texture_set.h"
+#include "world/objects/object_shadow_geometry.h"
+#include "world/objects/scene_object.h"
+#include "world/shadows/shadow_raster_set.h"
+#include "world/shadows/shadow_texture_set.h"
 
 namespace world {
 namespace {

@@ -1,4 +1,4 @@
-#include "world/scene_object.h"
+#include "world/objects/scene_object.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/world/scene_object_rig.h"
-#include "world/cull_tree_frustum.h"
-#include "world/shape_file.h"
+#include "world/culling/cull_tree_frustum.h"
+#include "world/collision/shape_file.h"
 
 namespace world {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/world/scene_rig.h"
-#include "world/scene.h"
+#include "world/scene/scene.h"
 
 namespace world {
 namespace {

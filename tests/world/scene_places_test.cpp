@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "tests/world/scene_rig.h"
-#include "world/cull_tree_frustum.h"
-#include "world/scene.h"
-#include "world/thermal_object.h"
+#include "world/culling/cull_tree_frustum.h"
+#include "world/scene/scene.h"
+#include "world/objects/thermal_object.h"
 
 namespace world {
 namespace {

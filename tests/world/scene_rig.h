@@ -14,8 +14,8 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
 #include "tests/world/scene_object_rig.h"
-#include "world/scene.h"
-#include "world/water_surface.h"
+#include "world/scene/scene.h"
+#include "world/scene/water_surface.h"
 
 namespace world::testrig {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/world/scene_rig.h"
-#include "world/collision_model.h"
-#include "world/scene.h"
+#include "world/collision/collision_model.h"
+#include "world/scene/scene.h"
 
 namespace world {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "engine/render/render_state_layer.h"
 #include "tests/world/scene_rig.h"
-#include "world/draw_layer.h"
-#include "world/scene.h"
+#include "world/scene/draw_layer.h"
+#include "world/scene/scene.h"
 
 namespace world {
 namespace {

@@ -1,4 +1,4 @@
-#include "world/shadow_batch.h"
+#include "world/shadows/shadow_batch.h"
 
 #include "platform/base/log.h"
 #include "platform/gfx/memory_resources.h"

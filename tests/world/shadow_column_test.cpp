@@ -1,4 +1,4 @@
-#include "world/shadow_column.h"
+#include "world/shadows/shadow_column.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "world/shadow_raster.h"
-#include "world/shadow_raster_set.h"
+#include "world/shadows/shadow_raster.h"
+#include "world/shadows/shadow_raster_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "world/shadow_texture_set.h"
+#include "world/shadows/shadow_texture_set.h"
 
 #include "platform/base/log.h"
 #include "platform/d3dx/mesh.h"
 #include "platform/gfx/recording_device.h"
-#include "world/shadow_column.h"
+#include "world/shadows/shadow_column.h"
 
 #include <gtest/gtest.h>
 

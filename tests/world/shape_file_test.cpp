@@ -1,4 +1,4 @@
-#include "world/shape_file.h"
+#include "world/collision/shape_file.h"
 
 #include "tests/support/temp_folder.h"
 

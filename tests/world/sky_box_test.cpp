@@ -1,7 +1,7 @@
 // The sky box: its six faces (place, winding, upright pictures, inset coordinates,
 // textures), and the states its draws set and put back.
 
-#include "world/sky_box.h"
+#include "world/sky/sky_box.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // faces turned inward, texture coordinates), its record read and written, and the
 // states its draws set and put back.
 
-#include "world/sky_dome.h"
+#include "world/sky/sky_dome.h"
 
 #include <gtest/gtest.h>
 

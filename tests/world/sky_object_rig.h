@@ -12,7 +12,7 @@
 
 #include "platform/gfx/recording_device.h"
 #include "tests/world/scene_object_rig.h"
-#include "world/cull_tree_frustum.h"
+#include "world/culling/cull_tree_frustum.h"
 
 namespace world::testrig {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "tests/world/sky_rig.h"
-#include "world/cull_tree_frustum.h"
-#include "world/sky_box.h"
-#include "world/sky_dome.h"
+#include "world/culling/cull_tree_frustum.h"
+#include "world/sky/sky_box.h"
+#include "world/sky/sky_dome.h"
 
 namespace world {
 namespace {

@@ -14,8 +14,8 @@
 #include "engine/sys/token_reader.h"
 #include "tests/world/scene_object_rig.h"
 #include "tests/world/sky_object_rig.h"
-#include "world/scene_object.h"
-#include "world/sky_object.h"
+#include "world/objects/scene_object.h"
+#include "world/sky/sky_object.h"
 
 namespace world::testrig {
 

@@ -2,7 +2,7 @@
 // and occlusion tests, growing and turning over driven time, and the states its draw
 // sets and undoes.
 
-#include "world/sun.h"
+#include "world/sky/sun.h"
 
 #include <gtest/gtest.h>
 

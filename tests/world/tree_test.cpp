@@ -1,7 +1,7 @@
 // The tree: its defaults, how it turns toward the eye every frame (drawing and collision
 // transforms only), and the clamped texture addressing of its draws.
 
-#include "world/tree.h"
+#include "world/objects/tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world/wind_model.h"
+#include "world/wind/wind_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/sys/rand15.h"
-#include "world/ground_grid.h"
+#include "world/grids/ground_grid.h"
 
 namespace world {
 namespace {

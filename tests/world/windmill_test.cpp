@@ -2,7 +2,7 @@
 // from the second model with its own shape file and handed to the Scene, written and
 // read back, refused when hostile), the rotor's turn over time, and the body's draws.
 
-#include "world/windmill.h"
+#include "world/objects/windmill.h"
 
 #include <gtest/gtest.h>
 

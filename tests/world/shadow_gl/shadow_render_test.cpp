@@ -1,9 +1,9 @@
 // Shadows drawn for real: a raster uploaded into its texture and drawn, once texel for
 // texel on the screen and once projected from the light onto a ground receiver through
 // the shadow batch, and the darkened pixels read back.
-#include "world/shadow_batch.h"
-#include "world/shadow_raster_set.h"
-#include "world/shadow_texture_set.h"
+#include "world/shadows/shadow_batch.h"
+#include "world/shadows/shadow_raster_set.h"
+#include "world/shadows/shadow_texture_set.h"
 
 #include "tests/platform/gfx/gl/gl_fixture.h"
 

@@ -1,0 +1,48 @@
+#pragma once
+// The geometry of projected shadows between scene objects: the axes around the light
+// direction, a caster's shadow column (a square tube around its shadow centre reaching
+// away from the light), the cheap test whether a receiver can be under a column at all,
+// and the column carried into a receiver's model space for the triangle tests.
+
+#include <array>
+
+#include "platform/d3dx/math.h"
+#include "world/shadows/shadow_column.h"
+
+namespace world {
+
+// L: unit vector toward the light; a, b: unit axes across it. A light straight overhead
+// gives no horizontal axis of its own; the world X axis is taken then.
+struct ShadowAxes {
+    d3dx::Vector3 toLight;
+    d3dx::Vector3 across;
+    d3dx::Vector3 up;
+};
+[[nodiscard]] ShadowAxes shadowAxes(d3dx::Vector3 lightPosition);
+
+// World planes with outward normals, so a point inside lies on the negative side of all:
+// the top plane through centre + radius L, then the sides at +a, -a, +b, -b.
+[[nodiscard]] std::array<d3dx::Plane, 5> shadowColumnPlanes(const ShadowAxes& axes, d3dx::Vector3 centre,
+                                                            float radius);
+
+// True when B, moved along the plane's normal onto the plane, lies closer than rA + rB to A.
+[[nodiscard]] bool projectedSpheresOverlap(const d3dx::Plane& plane, d3dx::Vector3 a, float radiusA, d3dx::Vector3 b,
+                                           float radiusB);
+
+// The receiver's sphere is not wholly on the light side of the top plane, and lies over
+// the column's square when both are flattened onto that plane.
+[[nodiscard]] bool receiverMayBeShadowed(const d3dx::Plane& topPlane, d3dx::Vector3 casterCentre, float casterRadius,
+                                         d3dx::Vector3 receiverCentre, float receiverRadius);
+
+// A world plane in the model space of an object placed by `world` (row vectors): model
+// points p with p x world on the world plane are the model plane's points.
+[[nodiscard]] d3dx::Plane planeToModelSpace(const d3dx::Plane& plane, const d3dx::Matrix& world);
+
+// The column of a caster in the model space of a receiver placed by `receiverWorld`:
+// the light vector as a direction, the centre as a point and the five planes. Empty when
+// the receiver's matrix cannot be inverted.
+[[nodiscard]] bool shadowColumnInModelSpace(d3dx::Vector3 lightPosition, d3dx::Vector3 centre,
+                                            const std::array<d3dx::Plane, 5>& planes,
+                                            const d3dx::Matrix& receiverWorld, bool clipToPlanes, ShadowColumn& out);
+
+}  // namespace world

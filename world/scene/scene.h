@@ -1,0 +1,296 @@
+#pragma once
+// The container of one loaded landscape: every object placed in it, the meshes they
+// share, the aircraft start points, the thermal columns, the light, fog, background and
+// shadow values, the wind, the ground grid, the static and dynamic broadphase grids, the
+// cull tree, the water list and the sun, and the render targets of reflections and
+// environment maps. The landscape loader makes, fills and finishes it, the frame draws
+// it, the match steps it; in a match it is the physics scene, which replaces step and
+// collidePair. Its targets belong to the device it was made on: after a device rebuild
+// the owner deletes the Scene and loads the landscape again. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/image/device_context.h"
+#include "engine/mesh/mesh.h"
+#include "engine/sys/content_path.h"
+#include "platform/d3dx/math.h"
+#include "platform/gfx/resources.h"
+#include "world/grids/broadphase_grid.h"
+#include "world/collision/collision_contacts.h"
+#include "world/culling/cull_tree.h"
+#include "world/grids/ground_grid.h"
+#include "world/scene/mesh_cache.h"
+#include "world/objects/scene_object.h"
+#include "world/scene/scene_services.h"
+#include "world/scene/scene_settings.h"
+#include "world/scene/scene_targets.h"
+#include "world/shadows/shadow_batch.h"
+#include "world/wind/wind_model.h"
+
+namespace sound {
+class SoundSystem;
+}
+
+namespace world {
+
+class WaterSurface;
+
+inline constexpr std::int32_t kMaxSceneObjects = 16384;
+inline constexpr std::int32_t kStartLists = 4;
+inline constexpr std::int32_t kMaxStartPoints = 8;
+inline constexpr std::int32_t kMaxThermals = 16;
+inline constexpr std::int32_t kMaxReflectiveWaters = 8;
+inline constexpr std::int32_t kMaxVisibleSplatTiles = 2560;
+inline constexpr std::int32_t kStandardSounds = 4;
+// clampAboveSurface keeps points at least this high above ground and water (metres).
+inline constexpr float kMinHeightAboveSurfaceM = 1.7f;
+
+// The directional light of a landscape.
+struct SceneLight {
+    // It shines from here toward the origin.
+    d3dx::Vector3 position{5000.0f, 10000.0f, 5000.0f};
+    // Colours 0..1.
+    d3dx::Vector3 diffuse{1.0f, 1.0f, 1.0f};
+    d3dx::Vector3 specular{1.0f, 1.0f, 1.0f};
+};
+
+struct StartPoint {
+    d3dx::Vector3 position{};
+    // Unit length once stored in a list.
+    d3dx::Vector3 direction{};
+    // Set: the aircraft is put onto the surface below the point; clear: it starts at the
+    // point's own height.
+    bool groundStart = false;
+};
+
+struct StartPointList {
+    std::array<StartPoint, kMaxStartPoints> points{};
+    std::int32_t count = 0;
+};
+
+struct ThermalColumn {
+    d3dx::Vector3 bottomCentre{};
+    d3dx::Vector3 topCentre{};
+    float bottomRadius = 0.0f;
+    float topRadius = 0.0f;
+};
+
+// The device a Scene draws on and where its meshes take their textures from; both must
+// outlive the Scene.
+struct SceneGraphics {
+    image::DeviceContext device;
+    mesh::TextureSource& textures;
+};
+
+class Scene : public SceneServices, public PairCollider {
+public:
+    // Copies the settings, makes the shadow batch and the render targets the settings ask
+    // for, and starts with empty tables at their full capacities.
+    Scene(const SceneSettings& settings, SceneGraphics graphics);
+    // Deletes every object, then the cull tree, the cached meshes, the ground grid, the
+    // terrain shadow texture, the render targets, the grids, the bullet mesh and last the
+    // shadow batch.
+    ~Scene() override;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // ---- operations a physics scene replaces ----
+    // Without physics: every object's update, the broadphase marks cleared, the moving
+    // collidables entered into the dynamic grid again and their ground contacts reported.
+    // dt in seconds.
+    virtual void step(float dtSeconds);
+    // The contacts of a with b (swept test, or a's model against b's water surface),
+    // told to both with the normals turned for b; at most kContactSoftLimit of them.
+    void collidePair(SceneObject& a, SceneObject& b) override;
+
+    // ---- objects ----
+    // Takes the object into the next slot; a SUN becomes the sun, a WATER_REF joins the
+    // reflective waters while fewer than kMaxReflectiveWaters are listed, a dynamic
+    // collidable joins the collidables. False when the table is full: `object` then stays
+    // with the caller.
+    [[nodiscard]] bool addObject(std::unique_ptr<SceneObject>& object);
+    // Hands the object of that slot back; the last object moves into the slot (and the
+    // last collidable into its collidable slot), so order is not kept. Null for an index
+    // outside the table. The object leaves the dynamic grid; its indices become -1.
+    std::unique_ptr<SceneObject> removeObject(std::int32_t objectIndex);
+    // Every object's animate, in table order; objects added meanwhile animate too.
+    void animateAll(float dtSeconds);
+
+    [[nodiscard]] std::int32_t objectCount() const { return objectCount_; }
+    // Null outside 0 .. objectCount() - 1.
+    [[nodiscard]] SceneObject* object(std::int32_t index) const;
+    [[nodiscard]] std::int32_t collidableCount() const { return collidableCount_; }
+    [[nodiscard]] SceneObject* collidable(std::int32_t movingIndex) const;
+
+    // ---- meshes (SceneServices) ----
+    [[nodiscard]] mesh::Mesh* getMesh(std::string_view fileName) override;
+    [[nodiscard]] mesh::MeshFacePoints* facePointsFor(const mesh::Mesh& cachedMesh) override;
+    [[nodiscard]] const sys::ContentFolder& currentFolder() const override { return folder_; }
+    // The folder that meshes and records are read from from now on.
+    void setCurrentFolder(sys::ContentFolder folder) { folder_ = std::move(folder); }
+    [[nodiscard]] float cullRatio() const override { return settings.cullRatio; }
+    // No landscape kind with a panorama backdrop is loaded into this Scene.
+    [[nodiscard]] bool hasPanorama() const override { return false; }
+    [[nodiscard]] d3dx::Vector3 eyePosition() const override { return eye; }
+    [[nodiscard]] d3dx::Vector3 lightPosition() const override { return light.position; }
+    // The device takes A8L8 textures, which projected shadows are drawn with.
+    [[nodiscard]] bool shadowsPossible() const override { return shadowsPossible_; }
+    [[nodiscard]] std::span<SceneObject* const> sceneObjects() const override {
+        return {objectPointers_.data(), static_cast<std::size_t>(objectCount_)};
+    }
+    [[nodiscard]] std::span<SceneObject* const> movingCollidables() const override {
+        return {collidables_.data(), static_cast<std::size_t>(collidableCount_)};
+    }
+    [[nodiscard]] ShadowBatch& shadowBatch() override { return shadowBatch_; }
+    [[nodiscard]] const MeshCache& meshCache() const { return meshes_; }
+
+    // ---- start points and thermals ----
+    // Normalises the direction and appends; false (dropped) when the list is full or
+    // there is no such list.
+    bool addStartPoint(const StartPoint& point, std::int32_t list);
+    // Normalises every start direction of the four lists, after they were written directly.
+    void normalizeStartDirections();
+    // Stores the column and adds its tube object; dropped once kMaxThermals are stored. A
+    // tube mesh that cannot be built adds no object and the column stays stored.
+    void addThermal(const ThermalColumn& column);
+    [[nodiscard]] std::int32_t thermalCount() const { return thermalCount_; }
+    [[nodiscard]] const ThermalColumn& thermal(std::int32_t index) const {
+        return thermals_.at(static_cast<std::size_t>(index));
+    }
+
+    // ---- heights ----
+    // Level of the first listed reflective water whose rectangle holds (x, z) strictly;
+    // 0 where none does.
+    [[nodiscard]] float waterHeightAt(d3dx::Vector3 point) const;
+    // The higher of ground and water; the ground wins a tie. Flat ground at 0 without a
+    // ground grid.
+    [[nodiscard]] float surfaceHeightAt(float x, float z) const;
+    // Raises y to at least kMinHeightAboveSurfaceM above the surface.
+    void clampAboveSurface(d3dx::Vector3& point) const;
+    // Top of the collision shapes of the STANDARD objects registered in the static grid's
+    // cell of (x, z), probed upward from the point; the last such object containing the
+    // probe decides. 0 beside the grid or above no such object.
+    [[nodiscard]] float roofHeightAt(d3dx::Vector3 point) const;
+    // True when B, moved along the plane's normal onto the plane, lies closer than
+    // rA + rB to A.
+    [[nodiscard]] static bool projectedSpheresOverlap(const d3dx::Plane& plane, d3dx::Vector3 a, float radiusA,
+                                                      d3dx::Vector3 b, float radiusB);
+
+    // ---- parts made by the loader ----
+    // Also tells the wind model which ground it measures heights from.
+    void setGroundGrid(std::unique_ptr<GroundGrid> grid);
+    [[nodiscard]] GroundGrid* groundGrid() const { return groundGrid_.get(); }
+
+    [[nodiscard]] SceneObject* sun() const { return sun_; }
+    [[nodiscard]] std::int32_t reflectiveWaterCount() const { return reflectiveWaterCount_; }
+    [[nodiscard]] SceneObject* reflectiveWater(std::int32_t index) const;
+    [[nodiscard]] gfx::Device& device() const { return graphics.device.device; }
+    [[nodiscard]] const image::DeviceContext& deviceContext() const { return graphics.device; }
+
+    // ---- landscape values, written by the loader ----
+    // Lowest corner and extent of the box the cull tree covers.
+    d3dx::Vector3 boxOrigin{-1000.0f, -1.0f, -1000.0f};
+    d3dx::Vector3 boxSize{2000.0f, 1000.0f, 2000.0f};
+    // x and z of the broadphase grids' lowest corner, their x and z extent, and their
+    // columns and rows.
+    d3dx::Vector2 gridOrigin{-2000.0f, -2000.0f};
+    d3dx::Vector2 gridSize{4000.0f, 4000.0f};
+    std::int32_t gridColumns = 100;
+    std::int32_t gridRows = 100;
+    // Clip distances of every projection that draws the scene, metres.
+    float nearClip = 0.2f;
+    float farClip = 10000.0f;
+    // Far plane of the view-frustum test.
+    float viewDistance = 2000.0f;
+    // Half the diagonal of the terrain's x/z extent, and 1.25 times its square.
+    float landscapeRadius = 5000.0f;
+    float landscapeRadiusMeasure = 5000.0f * 5000.0f;
+    // The camera's vertical field of view, written with its projection, and the second
+    // angle the panorama path writes.
+    float fieldOfViewRad = 0.7853982f;
+    float secondAngleRad = 0.7853982f;
+    // Chosen by the aircraft's category.
+    std::array<StartPointList, kStartLists> startLists{};
+    // Set by the match from the custom start settings.
+    StartPoint specialStartPoint{};
+    // The thermal tubes are drawn only while set.
+    bool showThermals = false;
+    WindModel wind;
+
+    // ---- the frame's lists and camera, rebuilt every frame ----
+    // Capacity kMaxSceneObjects each, reserved once: filling them never allocates.
+    std::vector<SceneObject*> opaqueList;
+    std::vector<SceneObject*> blendedList;
+    std::vector<SceneObject*> reflectedOpaqueList;
+    std::vector<SceneObject*> reflectedBlendedList;
+    std::vector<SceneObject*> visibleSplatTiles;
+    d3dx::Matrix viewMatrix = d3dx::matrixIdentity();
+    d3dx::Vector3 eye{};
+    d3dx::Vector3 target{};
+    d3dx::Vector3 viewDirection{0.0f, 0.0f, 1.0f};
+
+    std::unique_ptr<CullTreeNode> cullTree;
+    std::unique_ptr<BroadphaseGrid> staticGrid;
+    std::unique_ptr<BroadphaseGrid> dynamicGrid;
+    // "shadowmap.jpg" of the terrain folder.
+    std::unique_ptr<gfx::Texture> terrainShadowTexture;
+
+    // ---- light, fog, background and shadow values ----
+    std::uint32_t fogColour = 0xFFCCCCEE;
+    float fogStart = 3000.0f;
+    float fogEnd = 9000.0f;
+    // Clear colour of the water reflection when asked; the clouds read it with the fog.
+    std::uint32_t backgroundColour = 0;
+    std::uint32_t ambientColour = 0xFF777777;
+    SceneLight light;
+    std::int32_t shadowMapSize = 256;
+    std::int32_t shadowDarkness = 96;
+    std::int32_t shadowBias = 0;
+
+    SceneRenderTargets targets;
+    SceneSettings settings;
+    // The water reflection is cleared to the background colour (the aircraft preview).
+    bool clearReflectionWithBackground = false;
+
+    // "bulletmesh.x", given by the flight screen; without it no bullet is fired.
+    std::unique_ptr<mesh::Mesh> bulletMesh;
+    // Set by the loader; not owned.
+    sound::SoundSystem* soundSystem = nullptr;
+    // Level sounds of "bulletHit.wav", "watersplash.wav", "breakage.wav" and
+    // "minorbreakage.wav"; -1 until loaded.
+    std::array<std::int32_t, kStandardSounds> standardSoundIndices{-1, -1, -1, -1};
+
+private:
+    void listSpecialObject(SceneObject& object);
+    void unlistSpecialObject(const SceneObject& object);
+    void removeCollidable(SceneObject& object);
+    void reportGroundContacts(SceneObject& object);
+
+    SceneGraphics graphics;
+    sys::ContentFolder folder_;
+    MeshCache meshes_;
+    // The owners, and the same objects as plain pointers for those who only look.
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> objectPointers_;
+    std::int32_t objectCount_ = 0;
+    std::vector<SceneObject*> collidables_;
+    std::int32_t collidableCount_ = 0;
+    std::array<ThermalColumn, kMaxThermals> thermals_{};
+    std::int32_t thermalCount_ = 0;
+    std::unique_ptr<GroundGrid> groundGrid_;
+    ShadowBatch shadowBatch_;
+    bool shadowsPossible_ = false;
+    SceneObject* sun_ = nullptr;
+    std::array<SceneObject*, kMaxReflectiveWaters> reflectiveWaters_{};
+    // The water surface of each listed water; null for one that offers none.
+    std::array<WaterSurface*, kMaxReflectiveWaters> waterSurfaces_{};
+    std::int32_t reflectiveWaterCount_ = 0;
+    CollisionContacts contacts_;
+};
+
+}  // namespace world
