@@ -77,8 +77,10 @@ std::unique_ptr<FileStore> FileStore::open(const std::filesystem::path& folder) 
         const ParseResult parsed = parseKeyTree(bytes, store->tree());
         store->skipped = parsed.skippedLines;
         if (parsed.skippedLines > 0) {
-            qxlog::write(qxlog::Level::Warning, "registry", "%zu malformed lines of the settings file were left out",
-                         parsed.skippedLines);
+            qxlog::write(qxlog::Level::Warning, "registry",
+                         "%zu malformed lines of the settings file %s were left out; the file is kept as %s",
+                         parsed.skippedLines, store->file.c_str(), kDamagedSettingsFileName);
+            store->damagedText = std::move(bytes);
         }
         break;
     }
@@ -103,6 +105,9 @@ bool FileStore::closeKey(std::string_view) {
     if (!changedSinceSave()) {
         return true;
     }
+    if (!keepDamagedFile()) {
+        return false;
+    }
     const std::string text = formatKeyTree(tree());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (!makePrivateFolder(folder) || !writeFileAtomically(file, std::span(bytes, text.size()), 0600)) {
@@ -110,6 +115,20 @@ bool FileStore::closeKey(std::string_view) {
         return false;
     }
     markSaved();
+    return true;
+}
+
+bool FileStore::keepDamagedFile() {
+    if (damagedText.empty()) {
+        return true;
+    }
+    const std::filesystem::path kept = folder / kDamagedSettingsFileName;
+    if (!writeFileAtomically(kept, damagedText, 0600)) {
+        qxlog::write(qxlog::Level::Error, "registry", "%s cannot be written; the damaged settings file is left as it is",
+                     kept.c_str());
+        return false;
+    }
+    damagedText = {};
     return true;
 }
 

@@ -79,7 +79,10 @@ private:
 // The user's settings file and, beside it, the key file that seals protected values.
 // The file is read once, when the store opens; every key closed after a change writes the
 // whole tree out atomically. A file that exists but cannot be read is never overwritten:
-// every key then fails to open and the program runs on its defaults.
+// every key then fails to open and the program runs on its defaults. A file with malformed
+// lines is copied, as it was read, to kDamagedSettingsFileName beside it before the first
+// rewrite, so a hand edit gone wrong is not lost; when that copy cannot be made the file
+// is not rewritten either.
 class FileStore : public MemoryStore {
     struct OpenToken {
         explicit OpenToken() = default;
@@ -99,14 +102,19 @@ public:
     [[nodiscard]] std::size_t skippedLines() const { return skipped; }
 
 private:
+    // Writes the damaged file's copy once; false when it could not be kept.
+    [[nodiscard]] bool keepDamagedFile();
+
     std::filesystem::path folder;
     std::filesystem::path file;
     bool usable = true;
     std::size_t skipped = 0;
+    std::vector<std::uint8_t> damagedText;  // the file as read, until it is kept aside
 };
 
 inline constexpr const char* kSettingsFileName = "settings.reg";
 inline constexpr const char* kSealKeyFileName = "settings.key";
+inline constexpr const char* kDamagedSettingsFileName = "settings.reg.bad";
 
 // $XDG_CONFIG_HOME/quarvelind, else $HOME/.config/quarvelind (relative values are ignored,
 // as the base-directory rules say); empty when neither gives an absolute folder.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "platform/registry/registry_key.h"
@@ -48,6 +49,20 @@ protected:
 
     std::filesystem::path settingsFile() const { return folder.path() / "quarvelind" / registry::kSettingsFileName; }
     std::filesystem::path keyFile() const { return folder.path() / "quarvelind" / registry::kSealKeyFileName; }
+    std::filesystem::path damagedFile() const {
+        return folder.path() / "quarvelind" / registry::kDamagedSettingsFileName;
+    }
+
+    // A good settings file with random bytes before its lines, as a hand edit gone wrong.
+    std::string writeDamagedSample() {
+        writeSample(*open(), 640);
+        std::mt19937 random(18);
+        std::string garbage;
+        for (int i = 0; i < 3000; ++i) garbage.push_back(static_cast<char>(random() & 0xFF));
+        const std::string text = garbage + "\n" + readText(settingsFile());
+        std::ofstream(settingsFile(), std::ios::binary | std::ios::trunc) << text;
+        return text;
+    }
 
     testsupport::TempFolder folder;
 };
@@ -68,6 +83,7 @@ TEST_F(FileStoreTest, KeysSurviveReopeningAndFilesArePrivate) {
     ASSERT_EQ(::stat(settingsFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(std::filesystem::exists(settingsFile().string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(damagedFile()));  // a clean file is never copied aside
 }
 
 TEST_F(FileStoreTest, ProtectedValueIsNotInTheFileAndNeedsItsKey) {
@@ -107,6 +123,38 @@ TEST_F(FileStoreTest, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_FALSE(key.close());
     EXPECT_EQ(readText(settingsFile()), before);
     EXPECT_EQ(readWidth(*open()), 640u);
+}
+
+TEST_F(FileStoreTest, DamagedFileIsKeptBesideTheNewOneBeforeItIsRewritten) {
+    const std::string damaged = writeDamagedSample();
+    {
+        auto store = open();
+        EXPECT_GT(store->skippedLines(), 0u);
+        EXPECT_EQ(readWidth(*store), 640u);  // the good lines still count
+        writeSample(*store, 800);
+    }
+    EXPECT_EQ(readText(damagedFile()), damaged);
+    struct stat st {};
+    ASSERT_EQ(::stat(damagedFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The rewritten file is clean, and saving it again leaves the kept copy alone.
+    auto store = open();
+    EXPECT_EQ(store->skippedLines(), 0u);
+    EXPECT_EQ(readWidth(*store), 800u);
+    writeSample(*store, 1024);
+    EXPECT_EQ(readText(damagedFile()), damaged);
+}
+
+TEST_F(FileStoreTest, DamagedFileIsNotRewrittenWhenItsCopyCannotBeKept) {
+    const std::string damaged = writeDamagedSample();
+    std::filesystem::create_directories(damagedFile().string() + ".tmp");
+    auto store = open();
+    RegistryKey key(*store);
+    ASSERT_TRUE(key.open("Software\\General"));
+    key.writeDword("Res W", 1024);
+    EXPECT_FALSE(key.close());
+    EXPECT_EQ(readText(settingsFile()), damaged);
 }
 
 TEST_F(FileStoreTest, UnreadableFileIsNeverOverwritten) {
