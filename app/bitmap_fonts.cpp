@@ -29,7 +29,8 @@ void loadBitmapFonts(render::Renderer& r, const sys::ContentFolder& start) {
     static constexpr unsigned char kTime[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':'};
     static constexpr unsigned char kPosition[] = {'0', '1', '2', '3', '4', '5', '6', '7',
                                                   '8', '9', 'n', 'd', 'r', 's', 't', 'h'};
-    place(r, 0, gui::BitmapFont::createBitmapFontRange(dc, fonts, "normal.tga", 32, 127, 36, 36), "normal.tga", 0.0f,
+    // The normal font draws the language texts: every Windows-1252 character, 32 to 255.
+    place(r, 0, gui::BitmapFont::createBitmapFontRange(dc, fonts, "normal.tga", 32, 255, 36, 36), "normal.tga", 0.0f,
           width / 2048.0f);
     place(r, 1, gui::BitmapFont::createBitmapFont(dc, fonts, "time.tga", kTime, 46, 64), "time.tga", 1.0f,
           width / 2048.0f);

@@ -22,8 +22,13 @@ struct GridFont {
     int emHeightPx;  // the face's size; chosen so that the widest glyph fits its cell
 };
 
-// The three fonts of the program, with their cell sizes.
+// The three fonts of the program, with their cell sizes. The normal font holds every
+// byte a text can draw, 32 to 255 as Windows-1252.
 [[nodiscard]] std::vector<GridFont> programFonts();
+
+// False for the bytes that are no character of Windows-1252: the controls below 32,
+// delete (127) and the five unassigned codes. Their cells are left without ink.
+[[nodiscard]] bool isCharacter(unsigned char code);
 
 [[nodiscard]] assets::ArgbImage drawGlyphGrid(const fonts::FontRasterizer& face, const GridFont& font);
 

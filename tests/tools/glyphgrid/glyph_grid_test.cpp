@@ -37,13 +37,16 @@ TEST(GlyphGridTest, ProgramFontsFitTheirCells) {
         EXPECT_EQ(image.height % font.cellHeight, 0);
         EXPECT_GE((image.width / font.cellWidth) * (image.height / font.cellHeight), count);
         for (int i = 0; i < count; ++i) {
-            const char c = font.characters[static_cast<std::size_t>(i)];
+            const auto c = static_cast<unsigned char>(font.characters[static_cast<std::size_t>(i)]);
             const CellInk ink = cellInk(image, font, i);
-            if (c == 127) continue;  // no picture by design
-            EXPECT_GE(ink.minX, 0) << font.fileName << " has no ink for '" << c << "'";
+            if (!glyphgrid::isCharacter(c)) {
+                EXPECT_LT(ink.minX, 0) << font.fileName << " draws code " << int{c};
+                continue;
+            }
+            EXPECT_GE(ink.minX, 0) << font.fileName << " has no ink for code " << int{c};
             // Ink on a cell edge would bleed into the neighbour under filtering and
             // would make the measured width wrong.
-            EXPECT_FALSE(ink.touchesEdge) << font.fileName << " '" << c << "'";
+            EXPECT_FALSE(ink.touchesEdge) << font.fileName << " code " << int{c};
         }
     }
 }
@@ -60,11 +63,17 @@ TEST(GlyphGridTest, BitmapFontFindsEveryGlyphWithASpaceAsWideAsItsAdvance) {
             gui::scanGlyphs({image.pixels.data(), image.width, image.height, image.width}, map, font.cellWidth, font.cellHeight);
         int count = 0;
         for (const gui::Glyph& g : glyphs) count += g.width > 0 ? 1 : 0;
-        const int expected = font.fileName == "normal.tga" ? 95 : static_cast<int>(font.characters.size());
+        // The normal font's 224 cells less delete and the five codes Windows-1252 leaves unassigned.
+        const int expected = font.fileName == "normal.tga" ? 218 : static_cast<int>(font.characters.size());
         EXPECT_EQ(count, expected) << font.fileName;
         if (font.fileName == "normal.tga") {
-            EXPECT_EQ(glyphs[' '].width, face->measureChar(' ').width);
-            EXPECT_EQ(glyphs[127].width, 0);
+            for (const unsigned char blank : {0x20, 0xA0}) {
+                EXPECT_EQ(glyphs[blank].width, face->measureChar(blank).width) << int{blank};
+            }
+            for (const unsigned char none : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(glyphs[none].width, 0);
+            // Letters beyond ASCII each stand in their own cell of the grid.
+            EXPECT_EQ(glyphs[0xFC].top, ((0xFC - 32) / font.columns) * font.cellHeight);
+            EXPECT_GT(glyphs[0xFC].width, 0);
         }
     }
 }
