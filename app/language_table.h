@@ -12,6 +12,10 @@
 
 namespace app {
 
+// The language every other one falls back on for the texts it lacks or leaves empty: the
+// English file that comes with the program.
+inline constexpr std::string_view kFallbackLanguage = "English";
+
 class LanguageTable {
 public:
     static constexpr int kEntryCount = 400;
@@ -28,13 +32,24 @@ public:
     // kEntryCount entries are read; a last quote without its partner is dropped.
     [[nodiscard]] static LanguageTable decode(std::span<const std::uint8_t> bytes);
 
+    // Gives every empty entry the text of the same number in `fallback`; returns how many
+    // it gave. The filled count is left as the file made it.
+    int fillEmptyFrom(const LanguageTable& fallback);
+
 private:
     std::array<std::string, kEntryCount> entries{};
     int filled = 0;
 };
 
-// Reads "languages/<name>.lng" below the start folder into `table`. False, with the table
-// unchanged, when the file cannot be read or the name is not a plain name inside that folder.
+// True when the bytes can be a language file's text: a file holding a zero byte or a
+// control code other than tab, line feed and carriage return is damaged (or not a
+// language file at all), whatever quotes it happens to hold.
+[[nodiscard]] bool isLanguageText(std::span<const std::uint8_t> bytes);
+
+// Reads "languages/<name>.lng" below the start folder into `table`, and fills the entries
+// it lacks or leaves empty from the kFallbackLanguage file beside it. False, with the table
+// unchanged, when the file cannot be read, is damaged, yields no entry at all, or the name
+// is not a plain name inside that folder: start-up then treats the language as missing.
 [[nodiscard]] bool loadLanguageFile(const sys::ContentFolder& startFolder, std::string_view languageName,
                                     LanguageTable& table);
 

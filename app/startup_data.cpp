@@ -1,5 +1,7 @@
 #include "app/startup_data.h"
 
+#include <algorithm>
+
 #include "app/language_entries.h"
 #include "app/language_table.h"
 #include "app/settings.h"
@@ -66,6 +68,9 @@ bool loadProgramLanguage(const sys::ContentFolder& start) {
     if (loadLanguageFile(start, s.languageName, languageTable())) return true;
     std::vector<std::string> names;
     if (!listLanguages(start, names)) return false;
+    // The fallback language first, then the others in name order.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& name) { return sys::equalsNoCase(name, kFallbackLanguage); });
     for (const std::string& name : names) {
         if (loadLanguageFile(start, name, languageTable())) {
             s.languageName = name;

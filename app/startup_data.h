@@ -45,8 +45,9 @@ struct StartupHooks {
                                      const StartupHooks& hooks);
 void releaseStartupData();
 
-// Fills the language table from the file the settings name, else from the first language
-// file in name order that loads, which the settings then name. False when none loads.
+// Fills the language table from the file the settings name, else from the fallback language
+// file, else from the first other file in name order that loads; the settings then name the
+// language loaded. False when none loads.
 [[nodiscard]] bool loadProgramLanguage(const sys::ContentFolder& startFolder);
 
 }  // namespace app

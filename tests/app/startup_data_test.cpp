@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,15 +76,49 @@ TEST_F(StartupDataTest, SavedSelectionsOutOfRangeBecomeZero) {
     EXPECT_EQ(s.singlePilot.landscape, 0);
 }
 
-TEST_F(StartupDataTest, UnknownLanguageFallsBackToTheFirstFileWithItsTexts) {
+struct ChosenLanguageCase {
+    const char* name;
+    const char* chosen;                      // the settings' language
+    std::optional<std::string> chosenBytes;  // written over the chosen file when given
+    const char* loaded;
+};
+
+void PrintTo(const ChosenLanguageCase& c, std::ostream* out) { *out << c.name; }
+
+class ChosenLanguageTest : public StartupDataTest, public ::testing::WithParamInterface<ChosenLanguageCase> {};
+
+// A language that cannot be used gives the fallback's texts, although another file comes
+// first in name order; only when the fallback cannot be used either does that one count.
+TEST_P(ChosenLanguageTest, UnusableLanguageGivesTheFallbacksTexts) {
+    const ChosenLanguageCase& c = GetParam();
     fullTree();
-    app::globalSettings().languageName = "Klingon";
+    dir.write("languages/Dansk.lng", languageFile("da"));
+    if (c.chosenBytes) dir.write(std::string("languages/") + c.chosen + ".lng", *c.chosenBytes);
+    app::globalSettings().languageName = c.chosen;
     ASSERT_TRUE(app::loadProgramLanguage(sys::ContentFolder(dir.path())));
-    EXPECT_EQ(app::globalSettings().languageName, "Deutsch");
-    EXPECT_EQ(app::languageTable().entry(0), "de 0");
+    EXPECT_EQ(app::globalSettings().languageName, c.loaded);
+    const std::string tag = std::string(c.loaded) == "English" ? "en" : "da";
+    EXPECT_EQ(app::languageTable().entry(0), tag + " 0");
+    EXPECT_EQ(app::languageTable().entry(399), tag + " 399");
     ASSERT_EQ(load(), S_OK);
-    EXPECT_EQ(app::globalSettings().languageIndex, 0);
+    EXPECT_EQ(app::startupData().languageNames[static_cast<std::size_t>(app::globalSettings().languageIndex)],
+              c.loaded);
 }
+
+std::string randomBytes() {
+    std::mt19937 random(220);
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<char>(random() & 0xFF));
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ChosenLanguageTest,
+    ::testing::Values(ChosenLanguageCase{"no_such_file", "Klingon", std::nullopt, "English"},
+                      ChosenLanguageCase{"random_bytes", "Deutsch", randomBytes(), "English"},
+                      ChosenLanguageCase{"no_entries", "Deutsch", "Keine Texte", "English"},
+                      ChosenLanguageCase{"damaged_fallback", "English", randomBytes(), "Dansk"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupDataTest, NoLanguageFileAtAllCannotStart) {
     dir.mkdir("languages");
