@@ -23,6 +23,8 @@
 #include "app/screen.h"
 #include "app/settings.h"
 #include "app/startup_data.h"
+#include "engine/gui/bitmap_font.h"
+#include "engine/gui/screen_vertex.h"
 #include "engine/render/renderer.h"
 #include "game/music_playlist.h"
 #include "engine/sound/sound.h"
@@ -149,17 +151,61 @@ TEST(DataFolder, EveryMatchSongLoadsIntoItsStream) {
     }
 }
 
-// Start-up falls back to another language when the chosen one lacks a file, but an empty
-// entry shows as a blank button or an empty message: every language must fill them all.
+// A language file as it stands, without the fallback's texts filled in.
+app::LanguageTable languageFileAlone(const std::string& name) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(dataFolder().subfolder("languages").readFile(name + ".lng", bytes), sys::NameError::None) << name;
+    EXPECT_TRUE(app::isLanguageText(bytes)) << name;
+    return app::LanguageTable::decode(bytes);
+}
+
+// The fallback fills a gap at run time, but then shows the entry in another language:
+// every language must fill every entry the program shows on its own.
 TEST(DataFolder, EveryLanguageFillsEveryEntryTheProgramShows) {
     const std::vector<std::string> names = languageNames();
     ASSERT_GE(names.size(), 2u);
-    EXPECT_TRUE(std::find(names.begin(), names.end(), "English") != names.end());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), app::kFallbackLanguage) != names.end());
     for (const std::string& name : names) {
-        app::LanguageTable table;
-        ASSERT_TRUE(app::loadLanguageFile(dataFolder(), name, table)) << name;
+        const app::LanguageTable table = languageFileAlone(name);
         for (const int entry : app::lang::kUsed) EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
     }
+}
+
+// The normal font draws every language text; a character without a glyph there draws
+// as a gap a cell wide ("Zur ck").
+TEST_F(DataFolderTest, EveryTextOfEveryLanguageDrawsWholeInTheNormalFont) {
+    app::loadBitmapFonts(renderer, dataFolder());
+    const auto* normal = dynamic_cast<const gui::BitmapFont*>(renderer.fontSlot(0));
+    ASSERT_NE(normal, nullptr);
+    constexpr std::uint32_t kChars = app::LanguageTable::kMaxEntryBytes;
+    std::unique_ptr<gfx::VertexBuffer> vb;
+    std::unique_ptr<gfx::IndexBuffer> ib;
+    ASSERT_EQ(renderer.device()->createVertexBuffer(kChars * 4 * sizeof(gui::ScreenVertex),
+                                                    gfx::usage::Dynamic | gfx::usage::WriteOnly, gui::kScreenVertexFvf,
+                                                    gfx::Pool::Default, vb),
+              S_OK);
+    ASSERT_EQ(renderer.device()->createIndexBuffer(kChars * 6 * 2, gfx::usage::Dynamic | gfx::usage::WriteOnly,
+                                                   gfx::IndexFormat::Index16, gfx::Pool::Default, ib),
+              S_OK);
+    int beyondAscii = 0;
+    for (const std::string& name : languageNames()) {
+        const app::LanguageTable table = languageFileAlone(name);
+        for (int n = 0; n < app::LanguageTable::kEntryCount; ++n) {
+            const std::string& text = table.entry(n);
+            int inked = 0;
+            for (const char ch : text) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c == '\n') continue;
+                beyondAscii += c >= 128 ? 1 : 0;
+                EXPECT_GT(normal->glyph(c).width, 0) << name << " entry " << n << " character " << int{c};
+                inked += c == ' ' ? 0 : 1;
+            }
+            int triangles = -1;
+            ASSERT_EQ(normal->buildBitmapText(*vb, *ib, 0, 0, 0.5f, 0xFFFFFFFF, text, &triangles), S_OK);
+            EXPECT_EQ(triangles, 2 * inked) << name << " entry " << n;
+        }
+    }
+    EXPECT_GT(beyondAscii, 0);  // the German umlauts were among the characters checked
 }
 
 // True when the bytes are well-formed UTF-8: a page saved in another encoding would
