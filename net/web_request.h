@@ -6,7 +6,8 @@
 // Threads: the owner configures the request on its thread, starts it once, polls
 // isThreadRunning, the status text and the byte count each frame, and joins when the running
 // flag is clear; only then are the response, the error flag and the declared length final. A
-// request deleted while it runs is cancelled and joined. A request is never reused. The path may carry the pilot's password: it never appears in a status text.
+// request deleted while it runs is cancelled and joined. A request is never reused. The path
+// may carry the pilot's password: it never appears in a status text.
 
 #include <atomic>
 #include <cstdint>

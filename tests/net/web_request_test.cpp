@@ -342,6 +342,14 @@ TEST(WebRequestTest, RefusedConnectionIsASystemError) {
     EXPECT_TRUE(request.requestStatusText().starts_with("System error: ")) << request.requestStatusText();
 }
 
+// "/" and then `count` times `c`, built in place: GCC's -O3 takes "/" + std::string(...) for
+// an overlapping copy and warns.
+std::string rooted(std::size_t count, char c) {
+    std::string text(count + 1, c);
+    text[0] = '/';
+    return text;
+}
+
 TEST(WebRequestTest, TargetsThatWouldChangeTheRequestLineAreRefused) {
     WebRequest request;
     EXPECT_FALSE(request.setRequestTarget("127.0.0.1", "/a b"));
@@ -349,10 +357,10 @@ TEST(WebRequestTest, TargetsThatWouldChangeTheRequestLineAreRefused) {
     EXPECT_FALSE(request.setRequestTarget("host\n", "/a"));
     EXPECT_FALSE(request.setRequestTarget("", "/a"));
     EXPECT_FALSE(request.setRequestTarget(std::string(128, 'h'), "/a"));
-    EXPECT_FALSE(request.setRequestTarget("127.0.0.1", "/" + std::string(WebRequest::kMaxPathLength, 'p')));
-    EXPECT_TRUE(request.setRequestTarget(std::string(127, 'h'), "/" + std::string(WebRequest::kMaxPathLength - 1, 'p')));
+    EXPECT_FALSE(request.setRequestTarget("127.0.0.1", rooted(WebRequest::kMaxPathLength, 'p')));
+    EXPECT_TRUE(request.setRequestTarget(std::string(127, 'h'), rooted(WebRequest::kMaxPathLength - 1, 'p')));
     EXPECT_FALSE(request.setRequestFile("relative/update.bin"));
-    EXPECT_FALSE(request.setRequestFile("/" + std::string(WebRequest::kMaxFileNameLength, 'f')));
+    EXPECT_FALSE(request.setRequestFile(rooted(WebRequest::kMaxFileNameLength, 'f')));
 }
 
 class WebRequestFileTest : public ::testing::Test {
