@@ -176,9 +176,6 @@ bool NetPeer::netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, in
     }
     const std::uint32_t start = sys::timeMs();
     for (;;) {
-        if (limitMs >= 0 && sys::elapsedMs(start, sys::timeMs()) > static_cast<std::uint32_t>(limitMs)) {
-            return false;
-        }
         const int written = nlWrite(socket, bytes);
         if (written >= 0) {
             if (static_cast<std::size_t>(written) >= bytes.size()) {
@@ -188,6 +185,11 @@ bool NetPeer::netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, in
             continue;
         }
         if (nlGetError() != kNotReady) {
+            return false;
+        }
+        // The limit bounds the retries, not the first try: checked before it, a clock
+        // that ticked since `start` would give up a limit-0 write without ever trying.
+        if (limitMs >= 0 && sys::elapsedMs(start, sys::timeMs()) > static_cast<std::uint32_t>(limitMs)) {
             return false;
         }
         nlThreadYield();
