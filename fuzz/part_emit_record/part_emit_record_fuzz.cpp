@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sys::TokenReader again(text);
         std::string againWord, againName;
         std::unique_ptr<world::ParticleEmitter> copy = rig.make(name);
-        if (!again.word(againWord) || !again.word(againName) || failed(copy->readObjectRecord(again, rig.scene, error)) ||
-            recordOf(*copy) != text) {
+        if (!again.word(againWord) || !again.word(againName) ||
+            failed(copy->readObjectRecord(again, rig.scene, error)) || recordOf(*copy) != text) {
             __builtin_trap();
         }
         runSteps(rig, *emitter);

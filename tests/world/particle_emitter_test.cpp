@@ -176,7 +176,9 @@ TEST_P(EmitterConeTest, SpreadsParticlesAllAroundWithinTheCone) {
         const double angleDeg = std::acos(cosine) * 180.0 / kPi;
         EXPECT_GE(angleDeg, c.coneMinDeg - 0.05);
         EXPECT_LE(angleDeg, c.coneMaxDeg + 0.05);
-        quadrants.insert((d3dx::vec3Dot(p->velocity, side) > 0 ? 1 : 0) + (d3dx::vec3Dot(p->velocity, other) > 0 ? 2 : 0));
+        const bool onSide = d3dx::vec3Dot(p->velocity, side) > 0;
+        const bool onOther = d3dx::vec3Dot(p->velocity, other) > 0;
+        quadrants.insert((onSide ? 1 : 0) + (onOther ? 2 : 0));
     }
     EXPECT_EQ(rig.particles().size(), 300u);
     EXPECT_EQ(quadrants.size(), 4u);
@@ -276,9 +278,8 @@ TEST_F(EmitterRecordTest, NullNamesAskTheCacheNothingAndAnUnseenEmitterDrawsNoth
     ASSERT_NE(emitter->particleQuad(), nullptr) << "the particles still have their quad";
     EXPECT_FALSE(emitter->particleQuad()->meshMaterials()[0].textureFilename.has_value());
     // The direction is written as given, not as normalised.
-    EXPECT_EQ(written(*emitter).rfind("TYPE PART_EMIT  \tNULL  \tNULL  \tGRAV 0 0 0  \tPOS 1 2 3 \tDIR 0.3 -0.2 0.1  \t", 0),
-              0u)
-        << written(*emitter);
+    const std::string head = "TYPE PART_EMIT  \tNULL  \tNULL  \tGRAV 0 0 0  \tPOS 1 2 3 \tDIR 0.3 -0.2 0.1  \t";
+    EXPECT_EQ(written(*emitter).rfind(head, 0), 0u) << written(*emitter);
 
     // Without a model the emitter is invisible: no culling, key or draw of its own.
     emitter->scene = &scene;

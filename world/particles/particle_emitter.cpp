@@ -132,8 +132,9 @@ void ParticleEmitter::spawnParticle() {
     float coneRad = static_cast<float>(between(coneMinDeg, coneMaxDeg, drawUnit()) * kRadiansPerDegree);
     if ((sys::rand15() & 1) != 0) coneRad = -coneRad;
     const auto azimuthRad = static_cast<float>(drawUnit() * 2.0 * std::numbers::pi);
-    const d3dx::Vector3 tilted = d3dx::vec3TransformNormal(direction, d3dx::matrixRotationAxis(perpendicularAxis, coneRad));
-    const d3dx::Vector3 turned = d3dx::vec3TransformNormal(tilted, d3dx::matrixRotationAxis(direction, azimuthRad));
+    const d3dx::Matrix tilt = d3dx::matrixRotationAxis(perpendicularAxis, coneRad);
+    const d3dx::Matrix turn = d3dx::matrixRotationAxis(direction, azimuthRad);
+    const d3dx::Vector3 turned = d3dx::vec3TransformNormal(d3dx::vec3TransformNormal(direction, tilt), turn);
     p.velocity = turned * between(speedMinMps, speedMaxMps, drawUnit());
 
     // Until its first update the particle shows at its start scale.
