@@ -120,16 +120,16 @@ HttpReply reply(int status, std::string body) { return HttpReply{status, std::mo
 // Every reply goes through one of these, which also say what the log line reports.
 HttpReply ok(Protocol::Exchange& exchange, std::string body = {}, std::string_view outcome = "ok") {
     exchange.outcome = outcome;
-    return reply(200, "1\n" + body);
+    return reply(200, std::string("1\n").append(body));
 }
 
 HttpReply refused(Protocol::Exchange& exchange, std::string_view text, std::string_view outcome) {
-    exchange.outcome = "refused: " + std::string(outcome);
-    return reply(200, "0" + std::string(text));
+    exchange.outcome = std::string("refused: ").append(outcome);
+    return reply(200, std::string("0").append(text));
 }
 
 HttpReply badRequest(Protocol::Exchange& exchange, std::string_view why) {
-    exchange.outcome = "400 " + std::string(why);
+    exchange.outcome = std::string("400 ").append(why);
     return reply(400, "Bad request\n");
 }
 
@@ -192,7 +192,7 @@ HttpReply Protocol::answerStats(std::string_view query, Exchange& exchange) {
     }
     const auto name = actionName(static_cast<int>(*action));
     if (!name) {
-        exchange.action = "action-" + std::to_string(*action);
+        exchange.action = std::string("action-").append(std::to_string(*action));
         return notFound(exchange);
     }
     exchange.action = *name;

@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                          (void)client.send(kVersionRequest.substr(0, 30));
                          client.closeNow();
                      }},
+        Misbehaviour{"resets_before_its_reply",
+                     [](std::uint16_t port, const std::atomic<bool>&) {
+                         RawClient client(port);
+                         (void)client.send(kVersionRequest);
+                         client.resetNow();
+                     }},
         Misbehaviour{"no_blank_line",
                      [](std::uint16_t port, const std::atomic<bool>&) {
                          RawClient client(port);

@@ -206,6 +206,12 @@ public:
         ::close(fd);
         fd = -1;
     }
+    // Closes with a reset rather than an orderly end: the server's next write fails.
+    void resetNow() {
+        const linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        closeNow();
+    }
 
 private:
     int fd = -1;
