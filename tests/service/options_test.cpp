@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         TestModeCase{"never_answers", {"--test-never-answer"}, 700, true, "Request timed out.", nullptr},
         TestModeCase{"closes_without_a_reply", {"--test-close"}, 5000, true, nullptr, ""},
         TestModeCase{"status_500", {"--test-status", "500"}, 5000, true, nullptr, ""},
-        // The client keeps what came: the cut is the client's to notice.
-        TestModeCase{"body_cut_after_one_byte", {"--test-cut-body", "1"}, 5000, false, nullptr, "1"},
+        // The head still declares the whole body, so the client can tell it was cut.
+        TestModeCase{"body_cut_after_one_byte", {"--test-cut-body", "1"}, 5000, true, "Download incomplete.", nullptr},
         TestModeCase{"login_answered_with_a_failure",
                      {"--test-fail-action", "13", "--test-fail-text", "Down for repairs."},
                      5000,
