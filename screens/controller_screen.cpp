@@ -177,8 +177,7 @@ void ControllerScreen::showRecordInWidgets() {
 }
 
 void ControllerScreen::release() {
-    Screen::release();
-    // The groups point at their boxes: they go first.
+    // The groups point at their boxes, and the widgets at the base's pictures.
     for (auto& group : rowGroups) group.reset();
     smoothing.reset();
     for (auto& row : boxes) {
@@ -191,6 +190,7 @@ void ControllerScreen::release() {
     deviceText.reset();
     help.reset();
     status.reset();
+    Screen::release();
     input::closeTransmitters(input::transmitterPlaces());
 }
 

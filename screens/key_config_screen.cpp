@@ -78,11 +78,12 @@ Status KeyConfigScreen::load() {
 }
 
 void KeyConfigScreen::release() {
-    Screen::release();
+    // Widgets first: they point at the base's pictures.
     defaults.reset();
     highlight.reset();
     for (auto& b : bindingButtons) b.reset();
     for (auto& l : actionLabels) l.reset();
+    Screen::release();
 }
 
 std::int32_t KeyConfigScreen::run() {

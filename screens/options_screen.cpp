@@ -42,8 +42,9 @@ Status OptionsScreen::load() {
 }
 
 void OptionsScreen::release() {
-    Screen::release();
+    // Widgets first: they point at the base's pictures.
     for (auto& b : buttons) b.reset();
+    Screen::release();
 }
 
 std::int32_t OptionsScreen::runChild(app::Screen& child) { return child.run(); }

@@ -81,10 +81,11 @@ Status SoundScreen::load() {
 }
 
 void SoundScreen::release() {
-    Screen::release();
+    // The group points at its boxes, and the widgets at the base's pictures.
     group.reset();
     for (auto& box : boxes) box.reset();
     for (auto& s : sliders) s.reset();
+    Screen::release();
 }
 
 void SoundScreen::update() {
