@@ -80,11 +80,6 @@ protected:
     virtual void tellAxisShared(const std::string& text);
 
 private:
-    struct Place {
-        float x;
-        float y;
-    };
-
     void makeWidgets();
     void showRecordInWidgets();
     void readWidgets();

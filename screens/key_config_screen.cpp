@@ -83,6 +83,9 @@ void KeyConfigScreen::release() {
     highlight.reset();
     for (auto& b : bindingButtons) b.reset();
     for (auto& l : actionLabels) l.reset();
+    // No rows and no capture until a load lays them out again.
+    rows = 0;
+    captureAt = kNoRow;
     Screen::release();
 }
 
