@@ -16,6 +16,7 @@
 #include "app/desktop_program.h"
 #include "app/message_screen.h"
 #include "app/process_flags.h"
+#include "platform/window/video_connection.h"
 
 namespace {
 
@@ -77,6 +78,14 @@ fs::path startTree() {
 
 // Argument 1: paced as the program runs; 0: no pacing, every frame as fast as it presents.
 void StillMessageScreen(benchmark::State& state) {
+    // Each run's program lets go of the display when it ends; held here across the runs, so
+    // that a server started by xvfb-run does not reset between them and refuse the next.
+    static std::string reason;
+    static const std::unique_ptr<window::VideoConnection> display = window::VideoConnection::open(reason);
+    if (display == nullptr) {
+        state.SkipWithError(("no display: " + reason).c_str());
+        return;
+    }
     const fs::path root = startTree();
     const bool paced = state.range(0) != 0;
     for (auto _ : state) {
