@@ -119,6 +119,14 @@ bool ContentFolder::exists(std::string_view name) const {
     return resolve(name, found) == NameError::None;
 }
 
+std::string ContentFolder::pathForNotice(std::string_view name) const {
+    std::filesystem::path found;
+    if (resolveForWriting(name, found) == NameError::None) return found.string();
+    std::string clean;
+    if (normaliseName(name, clean) == NameError::None) return (root / clean).string();
+    return std::string(name);
+}
+
 NameError ContentFolder::readFile(std::string_view name, std::vector<std::uint8_t>& bytes) const {
     std::filesystem::path file;
     if (const NameError e = resolve(name, file); e != NameError::None) return e;

@@ -90,4 +90,14 @@ TEST_F(ContentFolderTest, SubfolderAndWritingTarget) {
     EXPECT_EQ(root.resolveForWriting("nofolder\\new.txt", target), NameError::NotFound);
 }
 
+TEST_F(ContentFolderTest, NoticesNameTheLinuxPath) {
+    temp.write("Pics/Button.tga", "x");
+    const sys::ContentFolder root(temp.path());
+    const std::string base = temp.path().string();
+    EXPECT_EQ(root.pathForNotice(".\\pics\\BUTTON.TGA"), base + "/Pics/Button.tga") << "the file as it is on disk";
+    EXPECT_EQ(root.pathForNotice("pics\\.\\missing.bmp"), base + "/Pics/missing.bmp");
+    EXPECT_EQ(root.pathForNotice("absent\\x.jpg"), base + "/absent/x.jpg");
+    EXPECT_EQ(root.pathForNotice("..\\x.jpg"), "..\\x.jpg") << "a refused name is shown as written";
+}
+
 }  // namespace
