@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/sound/byte_io.h"
 #include "engine/sound/qxw_file.h"
 #include "engine/sound/sound_file.h"
 #include "engine/sound/wave_file.h"
+#include "platform/base/byte_io.h"
 #include "sound_fixtures.h"
 
 namespace {
@@ -18,7 +18,7 @@ void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begi
 Bytes chunk(std::string_view tag, const Bytes& body, std::uint32_t declaredBytes) {
     Bytes out;
     append(out, tag);
-    sound::byte_io::put32(out, declaredBytes);
+    byteio::ByteWriter(out).u32(declaredBytes);
     out.insert(out.end(), body.begin(), body.end());
     if (body.size() % 2 == 1 && body.size() == declaredBytes) {
         out.push_back(0);
@@ -30,12 +30,13 @@ Bytes chunk(std::string_view tag, const Bytes& body) { return chunk(tag, body, s
 
 Bytes formatBody(const audio::WaveFormat& f, std::size_t extraBytes = 0) {
     Bytes out;
-    sound::byte_io::put16(out, f.formatTag);
-    sound::byte_io::put16(out, f.channels);
-    sound::byte_io::put32(out, f.samplesPerSec);
-    sound::byte_io::put32(out, f.avgBytesPerSec);
-    sound::byte_io::put16(out, f.blockAlign);
-    sound::byte_io::put16(out, f.bitsPerSample);
+    byteio::ByteWriter w(out);
+    w.u16(f.formatTag);
+    w.u16(f.channels);
+    w.u32(f.samplesPerSec);
+    w.u32(f.avgBytesPerSec);
+    w.u16(f.blockAlign);
+    w.u16(f.bitsPerSample);
     out.resize(out.size() + extraBytes, 0);
     return out;
 }
@@ -66,7 +67,7 @@ TEST(WaveFile, WrittenFilesReadBackAsTheyWere) {
 TEST(WaveFile, ChunksBeforeDataAreWalkedPast) {
     Bytes list;
     append(list, "INFOISFT");
-    sound::byte_io::put32(list, 5);
+    byteio::ByteWriter(list).u32(5);
     append(list, "tool");
     list.push_back(0);  // odd-sized: the chunk gets a pad byte
     const Bytes file = riff({chunk("fmt ", formatBody(kMono8.format, 2)), chunk("LIST", list), chunk("fact", {1, 0, 0, 0}),
@@ -145,13 +146,14 @@ TEST(QxwFile, TransformIsItsOwnInverseAndChangesTheBytes) {
 TEST(QxwFile, RoundTripKeepsFormatAndSamplesAndStoresTheFieldsInItsOwnOrder) {
     const Bytes file = sound::encodeQxw(kStereo16);
     ASSERT_EQ(file.size(), sound::kQxwHeaderBytes + kStereo16.samples.size());
-    EXPECT_EQ(sound::byte_io::u16(file, 0), 1);
-    EXPECT_EQ(sound::byte_io::u16(file, 2), 2);
-    EXPECT_EQ(sound::byte_io::u32(file, 4), 22050u);
-    EXPECT_EQ(sound::byte_io::u16(file, 8), 16);
-    EXPECT_EQ(sound::byte_io::u16(file, 10), 4);
-    EXPECT_EQ(sound::byte_io::u32(file, 12), 88200u);
-    EXPECT_EQ(sound::byte_io::u32(file, 16), kStereo16.samples.size());
+    byteio::ByteReader header(file);
+    EXPECT_EQ(header.u16(), 1);
+    EXPECT_EQ(header.u16(), 2);
+    EXPECT_EQ(header.u32(), 22050u);
+    EXPECT_EQ(header.u16(), 16);
+    EXPECT_EQ(header.u16(), 4);
+    EXPECT_EQ(header.u32(), 88200u);
+    EXPECT_EQ(header.u32(), kStereo16.samples.size());
     EXPECT_EQ(file[20], sound::qxwTransformByte(kStereo16.samples[0]));
 
     SoundData back;
