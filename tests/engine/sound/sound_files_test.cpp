@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/sound/qxw_file.h"
@@ -7,6 +8,7 @@
 #include "engine/sound/wave_file.h"
 #include "platform/base/byte_io.h"
 #include "sound_fixtures.h"
+#include "tests/support/address_space_cap.h"
 
 namespace {
 
@@ -176,6 +178,24 @@ TEST(QxwFile, ShortOrHostileFilesAreCutOrRefused) {
     threeChannels[2] = 3;
     EXPECT_EQ(sound::decodeQxw(threeChannels, untouched), DSERR_BADFORMAT);
     EXPECT_EQ(untouched.samples, kStereo16.samples);
+}
+
+// Sizes claiming 4 GiB of samples in files of a few hundred bytes give what the files
+// hold, far inside the fixture's address-space cap.
+TEST(SoundFiles, HugeDataSizesTakeOnlyWhatTheFileHolds) {
+    Bytes wave = riff({chunk("fmt ", formatBody(kMono8.format)), chunk("data", kMono8.samples, 0xFFFFFFF0u)});
+    Bytes qxw = sound::encodeQxw(kMono8);
+    for (std::size_t i = 16; i < 20; ++i) qxw[i] = 0xFF;
+    for (const auto decode : {&sound::decodeWave, &sound::decodeQxw}) {
+        const Bytes& file = decode == &sound::decodeWave ? wave : qxw;
+        EXPECT_TRUE(testsupport::withinAddressSpace(testsupport::kDecoderAddressSpaceCap, [&] {
+            SoundData back;
+            // The wave file's last byte pads its RIFF chunk and is taken as a sample.
+            return decode(file, back) == S_OK && back.samples.size() >= kMono8.samples.size() &&
+                   back.samples.size() < file.size() &&
+                   std::equal(kMono8.samples.begin(), kMono8.samples.end(), back.samples.begin());
+        }));
+    }
 }
 
 struct NameCase {
