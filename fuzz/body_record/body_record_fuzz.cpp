@@ -19,16 +19,13 @@
 
 namespace {
 
+// Bodies live until their world ends, so each input gets a world of its own.
 struct OdeWorld {
-    OdeWorld() {
-        dInitODE2(0);
-        world = dWorldCreate();
-    }
-    ~OdeWorld() {
-        dWorldDestroy(world);
-        dCloseODE();
-    }
-    dWorldID world = nullptr;
+    OdeWorld() : world(dWorldCreate()) {}
+    ~OdeWorld() { dWorldDestroy(world); }
+    OdeWorld(const OdeWorld&) = delete;
+    OdeWorld& operator=(const OdeWorld&) = delete;
+    dWorldID world;
 };
 
 struct Models {
@@ -81,8 +78,10 @@ bool readOne(sys::TokenReader& in, dWorldID world, fuzzsupport::EmptyScene& scen
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static OdeWorld ode;
+    static const bool odeReady = dInitODE2(0) != 0;
     static Models models;
+    if (!odeReady) __builtin_trap();
+    const OdeWorld ode;
     sys::TokenReader in(std::string_view(reinterpret_cast<const char*>(data), size));
     in.setSkipComments(true);
     std::string word, name;

@@ -26,6 +26,15 @@
 
 namespace {
 
+// Bodies live until their world ends, so each input gets a world of its own.
+struct OdeWorld {
+    OdeWorld() : world(dWorldCreate()) {}
+    ~OdeWorld() { dWorldDestroy(world); }
+    OdeWorld(const OdeWorld&) = delete;
+    OdeWorld& operator=(const OdeWorld&) = delete;
+    dWorldID world;
+};
+
 // The parts of one model file, by index.
 class Craft final : public flight::PilotBase {
 public:
@@ -53,9 +62,7 @@ std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin()
 
 struct ModelFolder {
     ModelFolder() {
-        dInitODE2(0);
-        world = dWorldCreate();
-        if (system.initSoundSystem() != S_OK) __builtin_trap();
+        if (dInitODE2(0) == 0 || system.initSoundSystem() != S_OK) __builtin_trap();
         std::vector<std::uint8_t> bytes;
         if (mesh::encodeQxx(boxQxx({0, 0, 0}, {1.2f, 0.1f, 0.5f}), bytes) != S_OK) __builtin_trap();
         (void)folder.write("wing.qxx", text(bytes));
@@ -69,12 +76,7 @@ struct ModelFolder {
         engine.samples.assign(64, 128);
         (void)folder.write("engine.wav", text(sound::encodeWave(engine)));
     }
-    ~ModelFolder() {
-        dWorldDestroy(world);
-        dCloseODE();
-    }
     testsupport::TempFolder folder;
-    dWorldID world = nullptr;
     sound::SoundSystem system{std::make_unique<audio::NullAudioDevice>()};
     fuzzsupport::MeshShelf shelf;  // its recording device and texture source serve the meshes
 };
@@ -96,6 +98,7 @@ std::string partText(flight::PhysicsBody& part) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ModelFolder model;
+    const OdeWorld ode;
     const flight::PartAssets assets{&model.shelf.meshDevice(), &model.shelf.meshTextures(),
                                     sys::ContentFolder(model.folder.path())};
     Craft craft;
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t kind = 0;
     std::string error;
     while (craft.parts.size() < flight::kMaxCraftParts && flight::readPartHeader(in, kind, error)) {
-        auto part = std::make_unique<flight::PhysicsBody>(model.world);
+        auto part = std::make_unique<flight::PhysicsBody>(ode.world);
         const std::string fresh = partText(*part);
         if (part->readPartRecord(in, assets, craft, error) != S_OK) {
             if (error.empty() || partText(*part) != fresh || part->owner != nullptr) __builtin_trap();
