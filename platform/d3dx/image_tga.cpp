@@ -108,6 +108,8 @@ private:
 bool readColourMap(ByteReader& r, const TgaHeader& h, std::vector<std::uint32_t>& map) {
     if (h.colourMapType == 0) return true;
     const int entryBytes = (h.mapEntryBits + 7) / 8;
+    // The map is sized only once the file is known to hold it.
+    if (entryBytes > 0 && r.remaining() / static_cast<std::size_t>(entryBytes) < h.mapLength) return false;
     const bool isMapped = h.kind() == 1;
     if (isMapped) map.resize(h.mapLength);
     for (std::uint16_t i = 0; i < h.mapLength; ++i) {
