@@ -74,7 +74,9 @@ public:
     void f32(float v) { field(std::bit_cast<std::uint32_t>(v), 4); }
     void bytes(std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); }
     // The characters as bytes, without an ending 0 (chunk tags such as "RIFF").
-    void chars(std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+    void chars(std::string_view text) {
+        for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
+    }
     void zeros(std::size_t n) { out.insert(out.end(), n, std::uint8_t{0}); }
 
 private:
