@@ -32,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"absolute", "/etc/passwd", NameError::Absolute, "untouched"},
                       NormaliseCase{"absolute_backslash", "\\etc\\passwd", NameError::Absolute, "untouched"},
                       NormaliseCase{"drive", "C:\\x", NameError::Absolute, "untouched"},
+                      NormaliseCase{"drive_behind_dot", ".\\C:\\x", NameError::Absolute, "untouched"},
                       NormaliseCase{"empty", "", NameError::Empty, "untouched"},
                       NormaliseCase{"only_dots", "./.", NameError::Empty, "untouched"}),
     [](const auto& info) { return std::string(info.param.name); });
