@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tools/picgen/picture_set.h"
+#include "tools/picgen/stats_pictures.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder(argv[1]);
-    if (!picgen::writeStartupPictures(folder)) {
+    if (!picgen::writeStartupPictures(folder) || !picgen::writeStatsPictures(folder)) {
         std::fprintf(stderr, "picgen: cannot write the pictures into %s\n", folder.c_str());
         return 1;
     }
