@@ -8,15 +8,15 @@
 
 namespace window {
 
-enum class BoxButtons { Ok, YesNo, AbortRetryIgnore };
+enum class BoxButtons { Ok, YesNo, AbortRetryIgnore, RetryCancel };
 enum class BoxIcon { Stop, Warning, Question, Information };
-enum class BoxAnswer { Ok, Yes, No, Abort, Retry, Ignore };
+enum class BoxAnswer { Ok, Yes, No, Abort, Retry, Ignore, Cancel };
 
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // The caption and text are shown as they stand, never interpreted. A box that cannot
-    // be shown answers as its safest button would: Ok, No or Abort.
+    // be shown answers as its safest button would: Ok, No, Abort or Cancel.
     [[nodiscard]] virtual BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
                                          BoxIcon icon) = 0;
 };
