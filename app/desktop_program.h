@@ -23,8 +23,8 @@ namespace app {
 
 class DesktopProgram {
 public:
-    // `configFolder` empty: nothing is kept and there is no single-instance check. The first
-    // screen is the login screen; a caller may put another run into `parts.runFirstScreen`.
+    // `configFolder` empty: nothing is kept and there is no single-instance check. The caller
+    // puts the first screen's run into `parts.runFirstScreen`.
     DesktopProgram(const std::filesystem::path& startFolder, const std::filesystem::path& configFolder);
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
