@@ -33,6 +33,7 @@ constexpr std::int64_t kMaxBestAccuracy = 99999;
 
 constexpr int kFirstNumberLine = 1;   // line 2, counted from 0
 constexpr int kNumberLines = 9;       // lines 2..10
+constexpr int kPointsLine = 7;        // line 9, counted from line 2
 constexpr int kFirstMedalLine = 10;   // line 11
 constexpr int kRequiredLines = kFirstNumberLine + kNumberLines;
 
@@ -162,6 +163,9 @@ bool parsePilotStats(PilotStats& stats, std::string_view reply) {
 
     std::array<std::int32_t, kNumberLines> numbers{};
     for (int i = 0; i < kNumberLines; ++i) {
+        if (i == kPointsLine) {
+            continue;  // recomputed below: whatever the line holds cannot refuse the reply
+        }
         const auto value = readDecimal(lines[static_cast<std::size_t>(kFirstNumberLine + i)]);
         const std::int64_t limit = i == kNumberLines - 1 ? kMaxBestAccuracy : kMaxCounter;
         if (!value || *value < 0 || *value > limit) {
@@ -178,7 +182,6 @@ bool parsePilotStats(PilotStats& stats, std::string_view reply) {
     parsed.secondStreak = numbers[4];
     parsed.shots = numbers[5];
     parsed.kills = numbers[6];
-    parsed.points = numbers[7];
     parsed.bestAccuracy = numbers[8];
     for (int medal = 0; medal < kMedalCount; ++medal) {
         const std::size_t line = static_cast<std::size_t>(kFirstMedalLine + medal);

@@ -64,7 +64,7 @@ std::int32_t updateDerivedStats(PilotStats& stats);
 // not have leave those medals as they were. The text ends at its first NUL byte.
 //
 // A reply with fewer than ten lines, or a counter outside its range, is refused: false, and
-// the record is unchanged.
+// the record is unchanged. The points line is never looked at, so it refuses nothing.
 [[nodiscard]] bool parsePilotStats(PilotStats& stats, std::string_view reply);
 
 // The logged-in pilot's record for the whole run: the login fills it, the screens show it,

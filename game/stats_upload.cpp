@@ -6,10 +6,29 @@
 
 namespace game {
 
+namespace {
+
+void lowerTo(std::int32_t& counter, std::int32_t maximum) { counter = std::clamp(counter, 0, maximum); }
+
+// A best accuracy above 99999 is no fault of the record: ten kills per cannon shot in one
+// match, missile kills counted in, give it. The service keeps five digits of it.
+void lowerToUploadedWidths(PilotStats& stats) {
+    lowerTo(stats.reservedCounter, kMaxUploadedReserved);
+    lowerTo(stats.games, kMaxUploadedCounter);
+    lowerTo(stats.wins, kMaxUploadedCounter);
+    lowerTo(stats.lastPlaces, kMaxUploadedCounter);
+    lowerTo(stats.firstStreak, kMaxUploadedStreak);
+    lowerTo(stats.secondStreak, kMaxUploadedStreak);
+    lowerTo(stats.shots, kMaxUploadedCounter);
+    lowerTo(stats.kills, kMaxUploadedCounter);
+    lowerTo(stats.points, kMaxUploadedCounter);
+    lowerTo(stats.bestAccuracy, kMaxUploadedBestAccuracy);
+}
+
+}  // namespace
+
 std::optional<std::string> uploadStatsUrl(PilotStats& stats) {
-    stats.firstStreak = std::min(stats.firstStreak, kMaxUploadedStreak);
-    stats.secondStreak = std::min(stats.secondStreak, kMaxUploadedStreak);
-    stats.shots = std::min(stats.shots, kMaxUploadedShots);
+    lowerToUploadedWidths(stats);
 
     std::string medals;
     for (const std::uint8_t flag : stats.medals) {

@@ -55,7 +55,7 @@ void StartGameMsg::writeFields(std::span<std::uint8_t> out) const { out[2] = sta
 
 bool StartGameMsg::readFields(std::span<const std::uint8_t> block) {
     humanCount = static_cast<std::int8_t>(block[2]);
-    return humanCount >= 1 && humanCount <= kMaxPlayers;
+    return humanCount >= 0 && humanCount <= kMaxPlayers;
 }
 
 void StartGameMsg::describe(std::span<char> text) const {
@@ -167,7 +167,7 @@ void FireWeaponMsg::writeFields(std::span<std::uint8_t> out) const {
 bool FireWeaponMsg::readFields(std::span<const std::uint8_t> block) {
     (void)TimeStampMsg::readFields(block);
     weapon = static_cast<std::int8_t>(block[5]);
-    return true;
+    return weapon == kGunBurst || weapon == kMissile;
 }
 
 void FireWeaponMsg::describe(std::span<char> text) const {
@@ -197,7 +197,7 @@ bool InitPlayerDataMsg::readFields(std::span<const std::uint8_t> block) {
     rank = static_cast<std::int8_t>(block[4]);
     readName(block, 5, userName);
     readName(block, 22, aircraftName);
-    return isSlot(playerSlot);
+    return isSlot(playerSlot) && rank >= 0 && rank <= kMaxRank;
 }
 
 void InitPlayerDataMsg::describe(std::span<char> text) const {
@@ -218,7 +218,8 @@ void RespawnMsg::writeFields(std::span<std::uint8_t> out) const {
 bool RespawnMsg::readFields(std::span<const std::uint8_t> block) {
     kind = static_cast<std::int8_t>(block[2]);
     killerSlot = static_cast<std::int8_t>(block[3]);
-    return kind >= 0 && kind <= 2 && isSlotOrNone(killerSlot);
+    // -1 is the kind of a message left at its default; no sender means anything beyond 2.
+    return kind >= -1 && kind <= kCrashedAlone && isSlotOrNone(killerSlot);
 }
 
 void RespawnMsg::describe(std::span<char> text) const {

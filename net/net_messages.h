@@ -2,6 +2,10 @@
 // The fourteen messages of a networked match. Each constructor sets the fixed length,
 // the type and the defaults; the sender sets the slot and the fields. Slots named in a
 // field are player slots 0..5 (-1 where a field says "none").
+//
+// Decoding takes every value a sender can put into a message, a message left at its
+// constructed defaults included, and refuses only values no sender can mean: a slot
+// beyond the six, a kind, weapon, rank or avatar line outside its table.
 
 #include <array>
 #include <cstdint>
@@ -12,11 +16,14 @@
 
 namespace net {
 
+// Pilot ranks run from "Pilot Officer" (0) to "Air Chief Marshal".
+inline constexpr int kMaxRank = 9;
+
 class StartGameMsg : public NetMessage {
 public:
     StartGameMsg() : NetMessage(3, MessageType::StartGame) {}
     void describe(std::span<char> text) const override;
-    std::int8_t humanCount = 0;  // 1..6 on the wire
+    std::int8_t humanCount = 0;  // 0..6; 0 only when left at its default
 
 protected:
     void writeFields(std::span<std::uint8_t> out) const override;
@@ -104,7 +111,9 @@ class FireWeaponMsg : public TimeStampMsg {
 public:
     FireWeaponMsg() : TimeStampMsg(6, MessageType::FireWeapon) {}
     void describe(std::span<char> text) const override;
-    std::int8_t weapon = 0;  // 0 a gun burst, 1 a missile
+    static constexpr std::int8_t kGunBurst = 0;
+    static constexpr std::int8_t kMissile = 1;
+    std::int8_t weapon = kGunBurst;  // nothing else decodes
 
 protected:
     void writeFields(std::span<std::uint8_t> out) const override;
@@ -123,7 +132,7 @@ public:
     [[nodiscard]] std::string_view aircraftNameView() const;
     std::int8_t playerSlot = 0;
     std::uint8_t ownSlot = 0;  // set (not 0) in the entry that names the receiver
-    std::int8_t rank = 0;
+    std::int8_t rank = 0;      // the pilot's rank, 0..kMaxRank
     std::array<char, 17> userName{};
     std::array<char, 33> aircraftName{};
 
@@ -136,7 +145,10 @@ class RespawnMsg : public NetMessage {
 public:
     RespawnMsg() : NetMessage(4, MessageType::Respawn) {}
     void describe(std::span<char> text) const override;
-    std::int8_t kind = -1;        // 0 restart on request, 1 shot down, 2 crashed alone
+    static constexpr std::int8_t kRestart = 0;
+    static constexpr std::int8_t kShotDown = 1;
+    static constexpr std::int8_t kCrashedAlone = 2;
+    std::int8_t kind = -1;        // one of the three, or -1 as constructed
     std::int8_t killerSlot = -1;  // -1 none
 
 protected:

@@ -38,7 +38,13 @@ NetPeer::NetPeer() = default;
 
 NetPeer::~NetPeer() = default;
 
+void NetPeer::clearStalls() {
+    clientStalled.fill(false);
+    hostStalled = false;
+}
+
 void NetPeer::netPeerPoll() {
+    clearStalls();
     if (!active) {
         return;
     }
@@ -124,6 +130,7 @@ void NetPeer::netPeerAccept() {
     const auto index = static_cast<std::size_t>(clientCount);
     clientSockets[index] = socket;
     clientQueues[index] = NetMessageQueue{};
+    clientStalled[index] = false;
     ++clientCount;
     onJoined(remote);
 }
@@ -139,6 +146,7 @@ void NetPeer::netPeerClose() {
         closeSocket(socket);
     }
     clientCount = 0;
+    clearStalls();
     nlShutdown();
     active = false;
 }
@@ -157,6 +165,8 @@ void NetPeer::adoptConnections(NetPeer& from) {
     hostQueue = std::exchange(from.hostQueue, NetMessageQueue{});
     clientCount = std::exchange(from.clientCount, 0);
     maxClients = from.maxClients;
+    clearStalls();
+    from.clearStalls();
     from.active = false;
 }
 
@@ -166,9 +176,6 @@ bool NetPeer::netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, in
     }
     const std::uint32_t start = sys::timeMs();
     for (;;) {
-        if (limitMs >= 0 && sys::elapsedMs(start, sys::timeMs()) > static_cast<std::uint32_t>(limitMs)) {
-            return false;
-        }
         const int written = nlWrite(socket, bytes);
         if (written >= 0) {
             if (static_cast<std::size_t>(written) >= bytes.size()) {
@@ -178,6 +185,11 @@ bool NetPeer::netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, in
             continue;
         }
         if (nlGetError() != kNotReady) {
+            return false;
+        }
+        // The limit bounds the retries, not the first try: checked before it, a clock
+        // that ticked since `start` would give up a limit-0 write without ever trying.
+        if (limitMs >= 0 && sys::elapsedMs(start, sys::timeMs()) > static_cast<std::uint32_t>(limitMs)) {
             return false;
         }
         nlThreadYield();
@@ -191,12 +203,28 @@ bool NetPeer::netPeerSendTo(int client, const NetMessage& message, int limitMs) 
     }
     const auto bytes = std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(message.size()));
     if (!isHost) {
-        return netWriteAll(hostConnection, bytes, limitMs);
+        return sendUnlessStalled(hostConnection, hostStalled, bytes, limitMs);
     }
     if (client < 0 || client >= clientCount || client >= static_cast<int>(clientSockets.size())) {
         return true;
     }
-    return netWriteAll(clientSockets[static_cast<std::size_t>(client)], bytes, limitMs);
+    const auto index = static_cast<std::size_t>(client);
+    return sendUnlessStalled(clientSockets[index], clientStalled[index], bytes, limitMs);
+}
+
+bool NetPeer::sendUnlessStalled(Socket socket, bool& stalled, std::span<const std::uint8_t> bytes, int limitMs) {
+    if (socket == kInvalidSocket) {
+        return true;
+    }
+    if (stalled) {
+        return false;
+    }
+    if (netWriteAll(socket, bytes, limitMs)) {
+        return true;
+    }
+    stalled = true;
+    ++refused;
+    return false;
 }
 
 bool NetPeer::netPeerSendAll(const NetMessage& message, int limitMs) {

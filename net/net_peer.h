@@ -29,7 +29,8 @@ public:
     NetPeer(const NetPeer&) = delete;
     NetPeer& operator=(const NetPeer&) = delete;
 
-    // Once per frame; nothing while inactive.
+    // Once per frame; nothing while inactive. A frame of the peer runs from one poll to
+    // the next: each poll first clears what the sends of the last frame gave up on.
     void netPeerPoll();
     // Reads every client (host) or the host connection (client) until nothing more has
     // arrived, handing each connection's messages on after reading it.
@@ -51,11 +52,17 @@ public:
     // only retries within the same millisecond; negative: no limit). A client or socket
     // that is absent is nothing to send to, which succeeds. Sending to all tries every
     // client even after one has failed, so one lost player does not cut off the others.
+    //
+    // Once a write to a connection has given up, further sends to it fail at once for
+    // the rest of the frame: a client that stops reading costs the host one refused
+    // write per frame, not one per message it relays.
     [[nodiscard]] bool netPeerSendTo(int client, const NetMessage& message, int limitMs = 0);
     [[nodiscard]] bool netPeerSendAll(const NetMessage& message, int limitMs = 0);
     // `except` outside 0..clientCount-1 (such as -1) skips nobody.
     [[nodiscard]] bool netPeerSendAllExcept(int except, const NetMessage& message, int limitMs = 0);
     [[nodiscard]] bool netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, int limitMs);
+    // Sends that were tried and gave up since the peer was made (the debug display's figure).
+    [[nodiscard]] int refusedWrites() const { return refused; }
 
     int ownSlot = 0;
     int humanPlayers = 1;
@@ -87,9 +94,17 @@ private:
     // Hands the queue's messages on; senderSlot >= 0 makes that slot their sender.
     void drain(NetMessageQueue& queue, int senderSlot);
     void turnAway();
+    // netWriteAll unless the connection has given up this frame; marks it when it gives up.
+    [[nodiscard]] bool sendUnlessStalled(Socket socket, bool& stalled, std::span<const std::uint8_t> bytes,
+                                         int limitMs);
+    void clearStalls();
 
     std::array<NetMessageQueue, 6> clientQueues;
     NetMessageQueue hostQueue;
+    // Connections a write gave up on in this frame: the clients by index, and the host.
+    std::array<bool, 6> clientStalled{};
+    bool hostStalled = false;
+    int refused = 0;
 };
 
 }  // namespace net

@@ -1,5 +1,6 @@
 #include "net/service_requests.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -35,6 +36,14 @@ bool isPathSafe(std::string_view text) {
         }
     }
     return true;
+}
+
+// The local address goes into the game list without a length, so the service finds the
+// player count behind it only when it has exactly its fixed width.
+bool isLocalAddressText(std::string_view text) {
+    return text.size() == kLocalAddressLength && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || c == '.';
+           });
 }
 
 }  // namespace
@@ -130,6 +139,9 @@ std::optional<std::string> fetchChatUrl() { return RequestData().url(ServiceActi
 std::optional<std::string> createGameUrl(std::string_view userName, std::string_view password,
                                          std::string_view gameName, std::string_view landscapeName,
                                          std::string_view localAddress, std::int32_t playerCount) {
+    if (!isLocalAddressText(localAddress)) {
+        return std::nullopt;
+    }
     return RequestData()
         .text(userName)
         .text(password)

@@ -22,6 +22,8 @@ inline constexpr std::string_view kGameConnectId = "quarvel";
 
 // The escaped data field must fit the service's 512-byte field.
 inline constexpr std::size_t kMaxEscapedDataLength = 511;
+// The machine's own address as the service takes it: every group padded to three digits.
+inline constexpr std::size_t kLocalAddressLength = 15;
 // Texts inside the data carry a two-digit length.
 inline constexpr std::size_t kMaxPrefixedTextLength = 99;
 
@@ -77,7 +79,8 @@ private:
 [[nodiscard]] std::optional<std::string> postChatUrl(std::string_view userName, std::string_view password,
                                                      std::string_view chatLine);
 [[nodiscard]] std::optional<std::string> fetchChatUrl();
-// `localAddress` is the 15-character zero-padded dotted address.
+// `localAddress` is the zero-padded dotted address ("010.000.000.001"): anything but
+// kLocalAddressLength characters of digits and dots is refused.
 [[nodiscard]] std::optional<std::string> createGameUrl(std::string_view userName, std::string_view password,
                                                        std::string_view gameName, std::string_view landscapeName,
                                                        std::string_view localAddress, std::int32_t playerCount);

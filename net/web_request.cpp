@@ -15,19 +15,12 @@ namespace net {
 namespace {
 
 constexpr std::size_t kReadChunkBytes = 4095;
-// Headers are scanned, not kept; this much is looked at for the status line and length.
-constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
-// The declared length is read from at most this many characters after its name.
-constexpr std::size_t kMaxLengthDigits = 60;
 // A read that finds nothing waits this long before looking again, so an idle connection
 // does not keep a core busy.
 constexpr auto kIdleWait = std::chrono::milliseconds(1);
 
 constexpr const char* kRequestFormat =
     "GET %s HTTP/1.0\r\nHost: %s\nAccept: */*\r\nUser-Agent: Tessivandorn Quarvelind Program\r\n\r\n";
-constexpr std::array<std::string_view, 4> kLengthNames = {"Content-Length:", "content-length:", "Content-length:",
-                                                          "content-Length:"};
-
 constexpr std::string_view kTimedOut = "Request timed out.";
 constexpr std::string_view kNoStorage = "Failed to allocate local storage for downloading data.";
 constexpr std::string_view kInvalidReply = "Invalid reply from server.";
@@ -41,61 +34,12 @@ bool fitsRequestLine(std::string_view text) {
     });
 }
 
-// Leading white space, then the leading digits; 0 when there are none. Saturates rather
-// than overflowing on a hostile header.
-std::int32_t leadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
-    }
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
-    }
-    return static_cast<std::int32_t>(value);
-}
-
-std::optional<std::int32_t> findDeclaredLength(std::string_view headers) {
-    for (const std::string_view name : kLengthNames) {
-        const std::size_t at = headers.find(name);
-        if (at == std::string_view::npos) {
-            continue;
-        }
-        std::string_view value = headers.substr(at + name.size(), kMaxLengthDigits);
-        value = value.substr(0, value.find_first_of("\r\n"));
-        return leadingNumber(value);
-    }
-    return std::nullopt;
-}
-
-// The code of an "HTTP/x.y nnn ..." status line, or nullopt when the reply has none.
-std::optional<int> statusCode(std::string_view headers) {
-    const std::string_view line = headers.substr(0, headers.find_first_of("\r\n"));
-    if (!line.starts_with("HTTP/")) {
-        return std::nullopt;
-    }
-    const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos || line.size() < space + 4) {
-        return std::nullopt;
-    }
-    int code = 0;
-    for (std::size_t i = space + 1; i < space + 4; ++i) {
-        if (line[i] < '0' || line[i] > '9') {
-            return std::nullopt;
-        }
-        code = code * 10 + (line[i] - '0');
-    }
-    if (line.size() > space + 4 && line[space + 4] != ' ') {
-        return std::nullopt;
-    }
-    return code;
-}
-
 }  // namespace
 
 WebRequest::WebRequest() { response.reserve(kResponseCapacity); }
 
 WebRequest::~WebRequest() {
+    cancelRequest();
     joinThread();
     closeRequestSocket();
 }
@@ -268,7 +212,7 @@ bool WebRequest::prepareStorage() {
 }
 
 void WebRequest::readReply() {
-    ReplyState reply;
+    HttpReplyReader reader(toFile ? kMaxDownloadBytes : kResponseCapacity - 1);
     std::array<std::uint8_t, kReadChunkBytes> chunk{};
     for (;;) {
         if (timedOut()) {
@@ -289,7 +233,7 @@ void WebRequest::readReply() {
                 return;
             }
             setRequestStatus("Retrieving data...complete");
-            finishRequest(reply);
+            finishRequest(reader);
             return;
         }
         {
@@ -300,102 +244,59 @@ void WebRequest::readReply() {
             std::this_thread::sleep_for(kIdleWait);
             continue;
         }
-        if (takeBytes(reply, std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count))) ==
-            Step::Stop) {
+        const auto body = reader.feed(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count)));
+        if (const auto length = reader.declaredLength()) {
+            declared.store(*length, std::memory_order_release);
+        }
+        if (!takeBody(reader, body)) {
             return;
         }
     }
 }
 
-WebRequest::Step WebRequest::takeBytes(ReplyState& reply, std::span<const std::uint8_t> bytes) {
-    std::size_t bodyStart = 0;
-    if (!reply.headersEnded) {
-        // A line feed counts, a carriage return keeps the count, anything else resets it:
-        // the headers end at the second line feed in a row ("\r\n\r\n" or "\n\n"), even
-        // when that blank line is split between two reads.
-        std::size_t i = 0;
-        for (; i < bytes.size() && !reply.headersEnded; ++i) {
-            const std::uint8_t b = bytes[i];
-            if (b == '\n') {
-                reply.headersEnded = ++reply.lineFeedCount == 2;
-            } else if (b != '\r') {
-                reply.lineFeedCount = 0;
-            }
-            if (reply.headers.size() < kMaxHeaderBytes) {
-                reply.headers += static_cast<char>(b);
-            }
+bool WebRequest::takeBody(const HttpReplyReader& reader, std::span<const std::uint8_t> body) {
+    if (!body.empty()) {
+        if (toFile) {
+            download.insert(download.end(), body.begin(), body.end());
+            char message[64];
+            std::snprintf(message, sizeof message, "Received %d kb", requestBytesReceived() / 1024);
+            setRequestStatus(message);
+        } else {
+            const std::lock_guard<sys::Mutex> guard(*this);
+            response.append(reinterpret_cast<const char*>(body.data()), body.size());
         }
-        if (!reply.headersEnded) {
-            return Step::Continue;
-        }
-        if (finishHeaders(reply) == Step::Stop) {
-            return Step::Stop;
-        }
-        bodyStart = i;
     }
-    return takeBody(reply, bytes.subspan(bodyStart));
+    if (reader.failed()) {
+        setReplyError(reader);
+        return false;
+    }
+    return true;
 }
 
-WebRequest::Step WebRequest::finishHeaders(ReplyState& reply) {
-    if (const auto length = findDeclaredLength(reply.headers)) {
-        declared.store(*length, std::memory_order_release);
-        reply.hasDeclaredLength = true;
-    }
-    const auto code = statusCode(reply.headers);
-    if (!code) {
-        setRequestError(kInvalidReply);
-        return Step::Stop;
-    }
-    if (*code < 200 || *code > 299) {
+void WebRequest::setReplyError(const HttpReplyReader& reader) {
+    switch (reader.failureKind()) {
+    case HttpReplyReader::Failure::None: return;
+    case HttpReplyReader::Failure::InvalidReply: setRequestError(kInvalidReply); return;
+    case HttpReplyReader::Failure::TooLarge: setRequestError(kReplyTooLarge); return;
+    case HttpReplyReader::Failure::Incomplete: setRequestError(kDownloadIncomplete); return;
+    case HttpReplyReader::Failure::BadStatus: {
         char message[64];
-        std::snprintf(message, sizeof message, "Server replied with status %d.", *code);
+        std::snprintf(message, sizeof message, "Server replied with status %d.", reader.statusCode().value_or(0));
         setRequestError(message);
-        return Step::Stop;
+        return;
     }
-    return Step::Continue;
+    }
 }
 
-WebRequest::Step WebRequest::takeBody(ReplyState& reply, std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) {
-        return Step::Continue;
-    }
-    reply.bodyBytes += bytes.size();
-    if (toFile) {
-        if (download.size() + bytes.size() > kMaxDownloadBytes) {
-            setRequestError(kReplyTooLarge);
-            return Step::Stop;
-        }
-        download.insert(download.end(), bytes.begin(), bytes.end());
-        char message[64];
-        std::snprintf(message, sizeof message, "Received %d kb", requestBytesReceived() / 1024);
-        setRequestStatus(message);
-        return Step::Continue;
-    }
-    bool overflow = false;
-    {
-        const std::lock_guard<sys::Mutex> guard(*this);
-        const std::size_t room = kResponseCapacity - 1 - response.size();
-        overflow = bytes.size() > room;
-        response.append(reinterpret_cast<const char*>(bytes.data()), std::min(room, bytes.size()));
-    }
-    if (overflow) {
-        // A reply cut to fit would be taken for the whole of it.
-        setRequestError(kReplyTooLarge);
-        return Step::Stop;
-    }
-    return Step::Continue;
-}
-
-void WebRequest::finishRequest(const ReplyState& reply) {
-    if (!reply.headersEnded) {
-        setRequestError(kInvalidReply);
+void WebRequest::finishRequest(HttpReplyReader& reader) {
+    // A reply cut short is refused in either mode: taken as whole, a statistics reply
+    // missing its last lines would keep parts of the old record.
+    reader.finish();
+    if (reader.failed()) {
+        setReplyError(reader);
         return;
     }
     if (toFile) {
-        if (reply.hasDeclaredLength && reply.bodyBytes < static_cast<std::size_t>(declaredLength())) {
-            setRequestError(kDownloadIncomplete);
-            return;
-        }
         if (!registry::writeFileAtomically(fileName, download, kDownloadFileMode)) {
             setRequestError(kNoStorage);
         }

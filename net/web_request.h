@@ -5,9 +5,9 @@
 //
 // Threads: the owner configures the request on its thread, starts it once, polls
 // isThreadRunning, the status text and the byte count each frame, and joins when the running
-// flag is clear; only then are the response, the error flag and the declared length final. To
-// abandon a running request the owner cancels it and joins before deleting it. A request is
-// never reused. The path may carry the pilot's password: it never appears in a status text.
+// flag is clear; only then are the response, the error flag and the declared length final. A
+// request deleted while it runs is cancelled and joined. A request is never reused. The path
+// may carry the pilot's password: it never appears in a status text.
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/sys/thread.h"
+#include "net/http_reply_reader.h"
 #include "net/service_requests.h"
 #include "platform/net/sockets.h"
 
@@ -40,6 +41,8 @@ public:
     static constexpr unsigned kDownloadFileMode = 0700;
 
     WebRequest();
+    // A request that still runs is cancelled first, so deleting it never waits on a
+    // server; the worker is joined and the socket closed.
     ~WebRequest() override;
 
     // False, and nothing changes, for a host or path that is too long or holds a space or a
@@ -68,16 +71,6 @@ protected:
     int run() override;
 
 private:
-    enum class Step { Continue, Stop };
-    // What the reader has found of the reply so far.
-    struct ReplyState {
-        int lineFeedCount = 0;
-        bool headersEnded = false;
-        std::string headers;  // as far as kMaxHeaderBytes
-        std::size_t bodyBytes = 0;
-        bool hasDeclaredLength = false;
-    };
-
     [[nodiscard]] bool cancelled() const { return cancel.load(std::memory_order_acquire); }
     [[nodiscard]] bool timedOut() const;
     void runSteps();
@@ -90,10 +83,10 @@ private:
     [[nodiscard]] bool sendRequest();
     [[nodiscard]] bool prepareStorage();
     void readReply();
-    [[nodiscard]] Step takeBytes(ReplyState& reply, std::span<const std::uint8_t> bytes);
-    [[nodiscard]] Step finishHeaders(ReplyState& reply);
-    [[nodiscard]] Step takeBody(ReplyState& reply, std::span<const std::uint8_t> bytes);
-    void finishRequest(const ReplyState& reply);
+    // Stores the body bytes the reader found; false when the reply has failed.
+    [[nodiscard]] bool takeBody(const HttpReplyReader& reader, std::span<const std::uint8_t> body);
+    void setReplyError(const HttpReplyReader& reader);
+    void finishRequest(HttpReplyReader& reader);
 
     void setRequestStatus(std::string_view text);
     // With no text, the socket layer's last error of this thread is put into the status.

@@ -8,6 +8,7 @@ packages=(
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
     libopenal-dev libfreetype-dev fonts-dejavu-core
     libode-dev libjpeg-dev libpng-dev zlib1g-dev libsodium-dev
+    libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libx11-dev
 )

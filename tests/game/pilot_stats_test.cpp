@@ -164,6 +164,22 @@ TEST(ParsePilotStatsTest, CarriageReturnsAndLooseNumbersReadAsTheServiceWritesTh
     EXPECT_EQ(medalCount(stats), 0);
 }
 
+class PointsLineTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PointsLineTest, HasNoEffectAndNeverRefusesTheReply) {
+    std::vector<std::string> counters = kCounters;
+    PilotStats expected;
+    ASSERT_TRUE(parsePilotStats(expected, reply(counters, allMedalLines("1"))));
+    counters[7] = GetParam();
+    PilotStats stats;
+    ASSERT_TRUE(parsePilotStats(stats, reply(counters, allMedalLines("1"))));
+    EXPECT_EQ(stats, expected);
+    EXPECT_EQ(stats.points, computePoints(stats));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PointsLineTest,
+                         ::testing::Values("-5", "1000000", "99999999999999999999999", "points", ""));
+
 struct MedalLineCase {
     const char* name;
     const char* line;

@@ -181,7 +181,7 @@ TEST(NetMessageNamesTest, NamesFillTheirFieldsAndAlwaysEndTerminated) {
     InitPlayerDataMsg entry;
     entry.playerSlot = 2;
     entry.ownSlot = 1;
-    entry.rank = -3;
+    entry.rank = 9;
     entry.setUserName("SixteenCharsLong");
     entry.setAircraftName(std::string(40, 'x'));  // cut to the field's 32
     const Bytes bytes = encode(entry);
@@ -195,7 +195,7 @@ TEST(NetMessageNamesTest, NamesFillTheirFieldsAndAlwaysEndTerminated) {
     EXPECT_EQ(back.aircraftNameView(), std::string(32, 'x'));
     EXPECT_EQ(back.playerSlot, 2);
     EXPECT_EQ(back.ownSlot, 1);
-    EXPECT_EQ(back.rank, -3);
+    EXPECT_EQ(back.rank, 9);
 
     // A hostile sender that fills both fields to the end without a zero.
     Bytes hostile = bytes;
@@ -344,8 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
                     spoiled<DisconnectMsg>([](DisconnectMsg&) {}, [](Bytes& b) { b.push_back(0); })},
         RefusalCase{"sender_slot_6", spoiled<DisconnectMsg>([](DisconnectMsg& m) { m.slot = 6; })},
         RefusalCase{"avatar_line_128", spoiled<AvatarLineMsg>([](AvatarLineMsg& m) { m.lineNumber = 128; })},
-        RefusalCase{"start_without_humans", spoiled<StartGameMsg>([](StartGameMsg& m) { m.humanCount = 0; })},
         RefusalCase{"start_with_seven_humans", spoiled<StartGameMsg>([](StartGameMsg& m) { m.humanCount = 7; })},
+        RefusalCase{"start_with_negative_humans", spoiled<StartGameMsg>([](StartGameMsg& m) { m.humanCount = -1; })},
+        RefusalCase{"player_entry_of_rank_10", spoiled<InitPlayerDataMsg>([](InitPlayerDataMsg& m) { m.rank = 10; })},
+        RefusalCase{"player_entry_of_rank_minus_1",
+                    spoiled<InitPlayerDataMsg>([](InitPlayerDataMsg& m) { m.rank = -1; })},
+        RefusalCase{"weapon_2", spoiled<FireWeaponMsg>([](FireWeaponMsg& m) { m.weapon = 2; })},
+        RefusalCase{"weapon_minus_1", spoiled<FireWeaponMsg>([](FireWeaponMsg& m) { m.weapon = -1; })},
+        RefusalCase{"respawn_of_kind_minus_2", spoiled<RespawnMsg>([](RespawnMsg& m) { m.kind = -2; })},
         RefusalCase{"position_of_aircraft_6", spoiled<PosDataMsg>([](PosDataMsg& m) { m.aircraftSlot = 6; })},
         RefusalCase{"position_of_aircraft_minus_1", spoiled<PosDataMsg>([](PosDataMsg& m) { m.aircraftSlot = -1; })},
         RefusalCase{"player_entry_for_slot_6",
@@ -361,21 +367,146 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"crash_owned_by_slot_minus_2", spoiled<CrashedMsg>([](CrashedMsg& m) { m.ownerSlot = -2; })}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the match, the waiting room and the pairing put into each message, at the ends of
+// every field's range: each must decode to the same message. The values are ones the wire
+// carries exactly, so the decoded message describes itself and encodes as the sent one.
+struct SenderCase {
+    const char* name;
+    std::function<std::unique_ptr<NetMessage>()> make;
+};
+
+class NetMessageSenderTest : public ::testing::TestWithParam<SenderCase> {};
+
+TEST_P(NetMessageSenderTest, DecodesBackToTheSentMessage) {
+    const std::unique_ptr<NetMessage> sent = GetParam().make();
+    const Bytes bytes = encode(*sent);
+    const std::unique_ptr<NetMessage> decoded = netMessageDecode(bytes);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(typeid(*decoded), typeid(*sent));
+    EXPECT_EQ(decoded->slot, sent->slot);
+    EXPECT_EQ(describe(*decoded), describe(*sent));
+    EXPECT_EQ(encode(*decoded), bytes);
+}
+
+InitPlayerDataMsg playerEntry(int sender, int slot, int ownFlag, int rank) {
+    InitPlayerDataMsg m;
+    m.slot = static_cast<std::uint8_t>(sender);
+    m.playerSlot = static_cast<std::int8_t>(slot);
+    m.ownSlot = static_cast<std::uint8_t>(ownFlag);
+    m.rank = static_cast<std::int8_t>(rank);
+    m.setUserName("SixteenCharsLong");
+    m.setAircraftName(std::string(32, 'A'));
+    return m;
+}
+
+RespawnMsg respawn(int sender, int kind, int killer) {
+    RespawnMsg m;
+    m.slot = static_cast<std::uint8_t>(sender);
+    m.kind = static_cast<std::int8_t>(kind);
+    m.killerSlot = static_cast<std::int8_t>(killer);
+    return m;
+}
+
+template <class T>
+std::function<std::unique_ptr<NetMessage>()> sent(T message) {
+    return [message] { return std::make_unique<T>(message); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders, NetMessageSenderTest,
+    ::testing::Values(
+        SenderCase{"start_as_constructed", sent(StartGameMsg{})},
+        SenderCase{"start_for_one_human", made<StartGameMsg>([](StartGameMsg& m) { m.humanCount = 1; })},
+        SenderCase{"start_for_six_humans", made<StartGameMsg>([](StartGameMsg& m) { m.humanCount = 6; })},
+        SenderCase{"disconnect_of_the_host", sent(DisconnectMsg{})},
+        SenderCase{"disconnect_of_slot_5", made<DisconnectMsg>([](DisconnectMsg& m) { m.slot = 5; })},
+        SenderCase{"input_at_full_deflection", made<InputDataMsg>([](InputDataMsg& m) {
+                       m.time = 30000;  // the last step of a ten-minute match
+                       m.aileron = -1000;
+                       m.elevator = 1000;
+                       m.rudder = -1000;
+                       m.throttle = 1000;
+                   })},
+        SenderCase{"input_of_a_computer_pilot", made<InputDataMsg>([](InputDataMsg& m) {
+                       m.slot = 5;
+                       m.time = 16777215;
+                       m.aileron = 1023;
+                       m.elevator = -1024;
+                       m.rudder = 0;
+                       m.throttle = -1;
+                   })},
+        SenderCase{"position_of_each_aircraft_by_the_host", made<PosDataMsg>([](PosDataMsg& m) {
+                       m.time = 1234;
+                       m.aircraftSlot = 5;
+                       m.position = {-8192.0f, 14335.9921875f, 8191.9921875f};
+                       m.orientation = {0.5f, -0.5f, 0.5f, -1.0f};
+                       m.linearVelocity = {-256.0f, 255.9921875f, 0.0078125f};
+                       m.angularVelocity = {-0.0078125f, 0.0f, 100.25f};
+                   })},
+        SenderCase{"position_of_a_client_own_aircraft", made<PosDataMsg>([](PosDataMsg& m) {
+                       m.slot = 3;
+                       m.aircraftSlot = 3;
+                       m.position = {10.5f, -2048.0f, -3.25f};
+                       m.orientation = {0.0f, 0.0f, 0.0f, 0.9921875f};
+                   })},
+        SenderCase{"chat_line_of_64_bytes", made<ChatMsg>([](ChatMsg& m) {
+                       m.slot = 4;
+                       m.setText(std::string(64, '*'));
+                   })},
+        SenderCase{"empty_chat_line", sent(ChatMsg{})},
+        SenderCase{"gun_burst", made<FireWeaponMsg>([](FireWeaponMsg& m) {
+                       m.slot = 2;
+                       m.time = 500;
+                       m.weapon = FireWeaponMsg::kGunBurst;
+                   })},
+        SenderCase{"missile", made<FireWeaponMsg>([](FireWeaponMsg& m) { m.weapon = FireWeaponMsg::kMissile; })},
+        SenderCase{"player_entry_as_constructed", sent(InitPlayerDataMsg{})},
+        SenderCase{"player_entry_of_the_host_for_the_receiver", sent(playerEntry(0, 5, 1, 9))},
+        SenderCase{"player_entry_of_the_host_for_itself", sent(playerEntry(0, 0, 0, 0))},
+        SenderCase{"player_entry_of_a_joining_client", sent(playerEntry(4, 4, 0, 3))},
+        SenderCase{"respawn_as_constructed", sent(RespawnMsg{})},
+        SenderCase{"respawn_of_the_constructed_kind_with_a_killer", sent(respawn(1, -1, 5))},
+        SenderCase{"respawn_on_request", sent(respawn(3, RespawnMsg::kRestart, -1))},
+        SenderCase{"respawn_shot_down_by_the_host", sent(respawn(5, RespawnMsg::kShotDown, 0))},
+        SenderCase{"respawn_shot_down_by_slot_5", sent(respawn(0, RespawnMsg::kShotDown, 5))},
+        SenderCase{"respawn_crashed_alone", sent(respawn(2, RespawnMsg::kCrashedAlone, -1))},
+        SenderCase{"crash_without_missile", sent(CrashedMsg{})},
+        SenderCase{"crash_by_a_missile", made<CrashedMsg>([](CrashedMsg& m) {
+                       m.slot = 1;
+                       m.missileIndex = 2147483647;
+                   })},
+        SenderCase{"pickup_of_the_first_object", sent(PickupMsg{})},
+        SenderCase{"pickup_of_a_far_object", made<PickupMsg>([](PickupMsg& m) {
+                       m.slot = 5;
+                       m.objectIndex = 99999;
+                   })},
+        SenderCase{"time_stamp_as_constructed", sent(TimeStampMsg{})},
+        SenderCase{"first_avatar_line", made<AvatarLineMsg>([](AvatarLineMsg& m) { m.pixels.fill(0xFFFFFFFFu); })},
+        SenderCase{"last_avatar_line", made<AvatarLineMsg>([](AvatarLineMsg& m) {
+                       m.slot = 5;
+                       m.lineNumber = 127;
+                       m.pixels.fill(0x80123456u);
+                   })},
+        SenderCase{"synch_at_the_start", sent(SynchMsg{})},
+        SenderCase{"synch_at_the_end_of_the_intro", made<SynchMsg>([](SynchMsg& m) { m.time = 12000; })},
+        SenderCase{"scores_of_every_sign", made<ScoresMsg>([](ScoresMsg& m) {
+                       m.scores = {-2147483647 - 1, -50, 0, 10, 999999, 2147483647};
+                   })}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each type at its constructed defaults, which senders leave in place where a Part gives
+// no value, decodes to its own class.
 TEST(NetMessageDecodeTest, EveryTypeDecodesToItsOwnClassWithItsHeader) {
     const std::vector<std::unique_ptr<NetMessage>> all = [] {
         std::vector<std::unique_ptr<NetMessage>> v;
-        auto start = std::make_unique<StartGameMsg>();
-        start->humanCount = 6;
-        v.push_back(std::move(start));
+        v.push_back(std::make_unique<StartGameMsg>());
         v.push_back(std::make_unique<DisconnectMsg>());
         v.push_back(std::make_unique<InputDataMsg>());
         v.push_back(std::make_unique<PosDataMsg>());
         v.push_back(std::make_unique<ChatMsg>());
         v.push_back(std::make_unique<FireWeaponMsg>());
         v.push_back(std::make_unique<InitPlayerDataMsg>());
-        auto respawn = std::make_unique<RespawnMsg>();
-        respawn->kind = 0;
-        v.push_back(std::move(respawn));
+        v.push_back(std::make_unique<RespawnMsg>());
         v.push_back(std::make_unique<CrashedMsg>());
         v.push_back(std::make_unique<PickupMsg>());
         v.push_back(std::make_unique<TimeStampMsg>());

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -296,6 +299,83 @@ TEST_F(NetPeerTest, WritesFailWhenTheyCannotFinishAndOneLostClientDoesNotCutOffT
 
     EXPECT_TRUE(host.netWriteAll(kInvalidSocket, block, 0));
     EXPECT_TRUE(host.netWriteAll(toStalled, {}, 0));
+}
+
+// Writes to the host's connection of a client that never reads until not even one byte fits,
+// again after a pause, since the system may widen its buffers for a while.
+void fillUntilRefused(Socket toStalled) {
+    const Bytes block(1000, 0x5A);
+    const Bytes oneByte{0x5A};
+    ASSERT_TRUE(waitFor([&] {
+        while (nlWrite(toStalled, block) >= 0) {
+        }
+        while (nlWrite(toStalled, oneByte) >= 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return nlWrite(toStalled, oneByte) < 0 && nlGetError() == kNotReady;
+    }));
+}
+
+TEST_F(NetPeerTest, AClientThatStopsReadingCostsTheHostOneRefusedWritePerFrame) {
+    addClient();  // never reads
+    RecordingPeer& first = addClient();
+    RecordingPeer& second = addClient();
+    // The host relays each message to every client but its sender's, as a match does.
+    host.onMessage = [&](const NetMessage* message) {
+        if (message != nullptr) {
+            (void)host.netPeerSendAllExcept(message->slot - 1, *message);
+        }
+    };
+    fillUntilRefused(host.clientSockets[0]);
+
+    constexpr int kFrames = 30;
+    constexpr int kMessagesPerFrame = 20;
+    std::vector<int> refusedPerFrame;
+    std::int64_t slowestFrameUs = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (RecordingPeer* sender : {&first, &second}) {
+            AvatarLineMsg line;
+            line.slot = static_cast<std::uint8_t>(sender->ownSlot);
+            for (int i = 0; i < kMessagesPerFrame; ++i) {
+                line.lineNumber = static_cast<std::uint8_t>(i);
+                ASSERT_TRUE(sender->netPeerSendTo(0, line)) << "frame " << frame << ", error " << nlGetError();
+            }
+        }
+        const int refusedBefore = host.refusedWrites();
+        const auto start = std::chrono::steady_clock::now();
+        host.netPeerPoll();
+        slowestFrameUs = std::max<std::int64_t>(
+            slowestFrameUs,
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+        refusedPerFrame.push_back(host.refusedWrites() - refusedBefore);
+        first.netPeerPoll();
+        second.netPeerPoll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    constexpr std::size_t kFromEachOther = static_cast<std::size_t>(kFrames) * kMessagesPerFrame;
+    ASSERT_TRUE(waitFor([&] {
+        host.netPeerPoll();
+        first.netPeerPoll();
+        second.netPeerPoll();
+        return first.received.size() >= kFromEachOther && second.received.size() >= kFromEachOther;
+    })) << "received " << first.received.size() << " and " << second.received.size() << " of " << kFromEachOther;
+    std::printf("slowest host frame while relaying to a client that never reads: %.1f ms\n",
+                static_cast<double>(slowestFrameUs) / 1000.0);
+
+    EXPECT_EQ(host.received.size(), 2 * kFromEachOther);
+    EXPECT_EQ(first.received.size(), kFromEachOther);
+    EXPECT_EQ(second.received.size(), kFromEachOther);
+    for (const RecordingPeer* reader : {&first, &second}) {
+        for (const Received& r : reader->received) {
+            ASSERT_FALSE(r.null);
+            EXPECT_NE(r.slot, reader->ownSlot) << "only the other reader's lines are relayed to it";
+        }
+    }
+    EXPECT_GE(std::accumulate(refusedPerFrame.begin(), refusedPerFrame.end(), 0), 1)
+        << "the stalled client was never refused: the test did not stall it";
+    for (int frame = 0; frame < kFrames; ++frame) {
+        EXPECT_LE(refusedPerFrame[static_cast<std::size_t>(frame)], 1) << "frame " << frame;
+    }
 }
 
 TEST_F(NetPeerTest, ClosingShutsTheNetworkOnceAndLeavesNoSocket) {

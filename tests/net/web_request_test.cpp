@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -50,6 +52,8 @@ public:
     TinyHttpServer(const TinyHttpServer&) = delete;
     TinyHttpServer& operator=(const TinyHttpServer&) = delete;
 
+    // Ends the connection at once, whatever the script still holds.
+    void hangUp() { stop = true; }
     [[nodiscard]] bool ready() const { return started && listening; }
     [[nodiscard]] std::uint16_t serverPort() const { return port; }
     [[nodiscard]] std::string receivedRequest() {
@@ -161,7 +165,7 @@ std::string readFile(const std::filesystem::path& file) {
 }
 
 TEST(WebRequestTest, GoodReplyLeavesJustTheBodyAndTheDeclaredLength) {
-    const std::string reply = "HTTP/1.0 200 OK\r\nContent-length: 12\r\n\r\n1\nabc";
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-length: 5\r\n\r\n1\nabc";
     TinyHttpServer server({{{reply}}});
     WebRequest request;
     aimAt(request, server);
@@ -169,7 +173,7 @@ TEST(WebRequestTest, GoodReplyLeavesJustTheBodyAndTheDeclaredLength) {
 
     EXPECT_FALSE(request.requestFailed()) << request.requestStatusText();
     EXPECT_EQ(request.requestResponseText(), "1\nabc");
-    EXPECT_EQ(request.declaredLength(), 12);
+    EXPECT_EQ(request.declaredLength(), 5);
     EXPECT_EQ(request.requestBytesReceived(), static_cast<std::int32_t>(reply.size()));
     EXPECT_EQ(request.requestStatusText(), "Retrieving data...complete");
     EXPECT_EQ(server.receivedRequest(),
@@ -243,6 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"closed_inside_headers", {{{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n"}}},
                     "Invalid reply from server."},
         FailureCase{"nothing_sent", {{}}, "Invalid reply from server."},
+        // A statistics reply whose last lines never came: taken as whole, it would keep the
+        // old record's medals and mix them into the next upload.
+        FailureCase{"body_shorter_than_declared",
+                    {{{"HTTP/1.0 200 OK\r\nContent-Length: 107\r\n\r\n" + std::string(53, '1')}}},
+                    "Download incomplete."},
+        FailureCase{"refusal_shorter_than_declared",
+                    {{{"HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n0No such"}}}, "Download incomplete."},
         FailureCase{"stalls_past_the_timeout", {{{"HTTP/1.0 200 OK\r\n"}}, false}, "Request timed out."}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -286,6 +297,34 @@ TEST(WebRequestTest, CancelEndsTheWorkerWithoutAnError) {
     EXPECT_FALSE(request.requestFailed()) << request.requestStatusText();
 }
 
+TEST(WebRequestTest, DeletingARunningRequestCancelsIt) {
+    TinyHttpServer server({{}, false});  // takes the request and never answers
+    auto request = std::make_unique<WebRequest>();
+    aimAt(*request, server);
+    request->setRequestTimeout(0);  // nothing but the cancel can end it
+    ASSERT_TRUE(request->startThread());
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while ((server.receivedRequest().empty() || request->requestStatusText() != "Retrieving data...") &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(request->requestStatusText(), "Retrieving data...");
+    ASSERT_FALSE(server.receivedRequest().empty());
+
+    // Deleted on a thread of its own, so that a delete that waits for the server fails the
+    // test instead of hanging it: the server hangs up after the bound, which ends the wait.
+    std::promise<void> deleted;
+    std::future<void> done = deleted.get_future();
+    std::thread deleter([&] {
+        request.reset();
+        deleted.set_value();
+    });
+    const bool endedWithoutTheServer = done.wait_for(10s) == std::future_status::ready;
+    server.hangUp();
+    deleter.join();
+    EXPECT_TRUE(endedWithoutTheServer);
+}
+
 TEST(WebRequestTest, RefusedConnectionIsASystemError) {
     ASSERT_TRUE(nlInit());
     const Socket probe = nlOpen(0, kTcpStream);
@@ -303,6 +342,14 @@ TEST(WebRequestTest, RefusedConnectionIsASystemError) {
     EXPECT_TRUE(request.requestStatusText().starts_with("System error: ")) << request.requestStatusText();
 }
 
+// "/" and then `count` times `c`, built in place: GCC's -O3 takes "/" + std::string(...) for
+// an overlapping copy and warns.
+std::string rooted(std::size_t count, char c) {
+    std::string text(count + 1, c);
+    text[0] = '/';
+    return text;
+}
+
 TEST(WebRequestTest, TargetsThatWouldChangeTheRequestLineAreRefused) {
     WebRequest request;
     EXPECT_FALSE(request.setRequestTarget("127.0.0.1", "/a b"));
@@ -310,10 +357,10 @@ TEST(WebRequestTest, TargetsThatWouldChangeTheRequestLineAreRefused) {
     EXPECT_FALSE(request.setRequestTarget("host\n", "/a"));
     EXPECT_FALSE(request.setRequestTarget("", "/a"));
     EXPECT_FALSE(request.setRequestTarget(std::string(128, 'h'), "/a"));
-    EXPECT_FALSE(request.setRequestTarget("127.0.0.1", "/" + std::string(WebRequest::kMaxPathLength, 'p')));
-    EXPECT_TRUE(request.setRequestTarget(std::string(127, 'h'), "/" + std::string(WebRequest::kMaxPathLength - 1, 'p')));
+    EXPECT_FALSE(request.setRequestTarget("127.0.0.1", rooted(WebRequest::kMaxPathLength, 'p')));
+    EXPECT_TRUE(request.setRequestTarget(std::string(127, 'h'), rooted(WebRequest::kMaxPathLength - 1, 'p')));
     EXPECT_FALSE(request.setRequestFile("relative/update.bin"));
-    EXPECT_FALSE(request.setRequestFile("/" + std::string(WebRequest::kMaxFileNameLength, 'f')));
+    EXPECT_FALSE(request.setRequestFile(rooted(WebRequest::kMaxFileNameLength, 'f')));
 }
 
 class WebRequestFileTest : public ::testing::Test {

@@ -373,16 +373,39 @@ TEST_F(SceneObjectRecordTest, AScaledObjectCollidesThroughItsScaledShapeFileAndR
     EXPECT_EQ(o.collisionModel->previousTransform(), o.rotationMatrix());
 }
 
-TEST_F(SceneObjectRecordTest, ANameThatLoadsNoMeshLeavesAnObjectThatIsNeverSeen) {
+struct MeshlessName {
+    const char* name;
+    const char* model;
+    // Whether the scene's mesh cache is asked for it.
+    bool lookedUp;
+};
+
+class SceneObjectMeshlessRecordTest : public SceneObjectRecordTest,
+                                      public ::testing::WithParamInterface<MeshlessName> {};
+
+TEST_P(SceneObjectMeshlessRecordTest, LeavesAnObjectThatIsNeverSeenAndWritesTheNameBack) {
+    const MeshlessName& c = GetParam();
     SceneObject o;
-    ASSERT_EQ(read(o, "ALPHA 1 1 0 NULL POS 5 5 5 OR 0 0 0 SC 1 1 1 TER 1 0 MISC 0 0 1"), S_OK) << error;
+    ASSERT_EQ(read(o, std::string("ALPHA 1 1 0 ") + c.model + " POS 5 5 5 OR 0 0 0 SC 1 1 1 TER 1 0 MISC 0 0 1"),
+              S_OK)
+        << error;
     EXPECT_EQ(o.mesh, nullptr);
     EXPECT_FALSE(o.collisionModel);
     EXPECT_EQ(o.boundRadius, 1.0f);
     EXPECT_EQ(o.boundCentre, (d3dx::Vector3{0, 0, 0}));
-    EXPECT_EQ(o.modelName, "NULL");
-    EXPECT_EQ(scene.requests, std::vector<std::string>{"NULL"});
+    EXPECT_EQ(o.modelName, c.model);
+    EXPECT_EQ(scene.requests, c.lookedUp ? std::vector<std::string>{c.model} : std::vector<std::string>{});
+
+    RecordWriter out;
+    o.writeObjectRecord(out);
+    EXPECT_NE(out.text().find(std::string("\t") + c.model + "  \t"), std::string::npos) << out.text();
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, SceneObjectMeshlessRecordTest,
+                         ::testing::Values(MeshlessName{"null_upper", "NULL", false},
+                                           MeshlessName{"null_mixed_case", "nuLL", false},
+                                           MeshlessName{"missing_file", "shed.x", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneObjectRecordTest, AFaceSortedRecordGetsItsSorter) {
     SceneObject o;

@@ -128,11 +128,9 @@ TEST_F(SkyDomeTest, TakesItsOneTextureFromTheRecordsFolderAndRecomputesNormals) 
     EXPECT_LT(d3dx::vec3Dot(rim.normal, rim.position), 0.0f);
     EXPECT_NEAR(d3dx::vec3Length(rim.normal), 1.0f, 1e-5f);
 
-    // A second record replaces the mesh.
-    const mesh::Mesh* first = sky.mesh;
+    // A second record replaces the mesh (the new one may take the old one's address).
     read("SIZE 500 100  \tRES 2 5 \tTEX 1 0  \t");
     ASSERT_NE(sky.mesh, nullptr);
-    EXPECT_NE(sky.mesh, first);
     EXPECT_EQ(sky.mesh->vertexCount(), 11);
     EXPECT_FLOAT_EQ(sky.boundRadius, 500.0f);
 }

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "engine/sys/content_path.h"
+#include "engine/sys/names.h"
 
 namespace world {
+
+bool isNullName(std::string_view name) { return sys::equalsNoCase(name, "NULL"); }
 
 void RecordWriter::putValue(float value) {
     std::array<char, 64> buffer{};

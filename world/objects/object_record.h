@@ -19,6 +19,10 @@ inline constexpr std::string_view kRecordSeparator = "  \t";
 // The longest model name a record may carry.
 inline constexpr std::size_t kMaxModelNameLength = 255;
 
+// "NULL" in any letter case: a record's way of naming no file. Such a name loads nothing
+// and is never looked up.
+[[nodiscard]] bool isNullName(std::string_view name);
+
 class RecordWriter {
 public:
     // Appends the text as it stands.

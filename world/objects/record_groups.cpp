@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/sys/content_path.h"
-#include "engine/sys/names.h"
 
 namespace world {
 
@@ -54,7 +53,7 @@ bool RecordGroupReader::fileName(std::string& out, const char* group) {
     current = group;
     std::string name;
     if (!in.word(name)) return fail("ends before the");
-    if (sys::equalsNoCase(name, "NULL")) {
+    if (isNullName(name)) {
         out.clear();
         return true;
     }

@@ -222,7 +222,8 @@ Status SceneObject::readObjectRecord(sys::TokenReader& in, SceneServices& sceneS
         return E_FAIL;
     }
     applyBaseRecord(record);
-    setModel(sceneServices.getMesh(modelName));
+    // The name stays as read, so the record writes back the same.
+    setModel(isNullName(modelName) ? nullptr : sceneServices.getMesh(modelName));
     updateWorldMatrix();
     loadCollisionModel(collisionModel, sceneServices.currentFolder(), modelName, mesh);
     if (faceSorted) {

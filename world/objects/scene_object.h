@@ -109,8 +109,9 @@ public:
     // Appends the record (no line end); nothing when writesRecord is clear.
     virtual void writeObjectRecord(RecordWriter& out) const;
     // Reads the record after its type name and prepares the object: mesh, placement,
-    // collision model, face sorter. A refused record (E_FAIL, the reason in `error`)
-    // leaves the object as it was. The owning scene is set by the caller afterwards.
+    // collision model, face sorter. A model named "NULL" (any case) is no mesh and is not
+    // looked up; the name is kept for writing. A refused record (E_FAIL, the reason in
+    // `error`) leaves the object as it was. The owning scene is set by the caller afterwards.
     [[nodiscard]] virtual Status readObjectRecord(sys::TokenReader& in, SceneServices& sceneServices,
                                                   std::string& error);
     // The collision model from the shape file beside the mesh in `folder`, else the box

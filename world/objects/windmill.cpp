@@ -1,5 +1,6 @@
 #include "world/objects/windmill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -39,9 +40,12 @@ bool readRotorGroup(sys::TokenReader& in, RotorGroup& out, std::string& error) {
 }  // namespace
 
 std::string rotorModelName(std::string_view windmillModel) {
-    std::string name(windmillModel);
-    const std::size_t dot = name.rfind('.');
-    name.insert(dot == std::string::npos ? name.size() : dot, "2");
+    // Built from its two parts rather than by inserting, which optimised builds of GCC 12
+    // warn about as an overlapping copy.
+    const std::size_t dot = std::min(windmillModel.rfind('.'), windmillModel.size());
+    std::string name(windmillModel.substr(0, dot));
+    name += '2';
+    name += windmillModel.substr(dot);
     return name;
 }
 

@@ -37,6 +37,7 @@ Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics)
       objects_(slot(kMaxSceneObjects)),
       objectPointers_(slot(kMaxSceneObjects), nullptr),
       collidables_(slot(kMaxSceneObjects), nullptr) {
+    departed_.reserve(slot(kMaxSceneObjects));
     shadowBatch_.shadowBatchInit();
     // A batch without its buffer draws no shadows; that is no reason to refuse the Scene.
     (void)shadowBatch_.shadowBatchCreate(graphics.device.device);
@@ -48,6 +49,7 @@ Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics)
 }
 
 Scene::~Scene() {
+    departed_.clear();
     std::fill(objectPointers_.begin(), objectPointers_.end(), nullptr);
     for (auto& object : objects_) object.reset();
     objectCount_ = 0;
@@ -131,22 +133,45 @@ void Scene::removeCollidable(SceneObject& object) {
     if (dynamicGrid) dynamicGrid->gridRemove(object);
 }
 
+// Moves the object of one slot into another, empty one.
+void Scene::moveSlot(std::int32_t from, std::int32_t to) {
+    if (from == to) return;
+    objects_[slot(to)] = std::move(objects_[slot(from)]);
+    objectPointers_[slot(to)] = objects_[slot(to)].get();
+    objectPointers_[slot(from)] = nullptr;
+    objects_[slot(to)]->objectIndex = to;
+}
+
 std::unique_ptr<SceneObject> Scene::removeObject(std::int32_t objectIndex) {
     if (objectIndex < 0 || objectIndex >= objectCount_) return nullptr;
     std::unique_ptr<SceneObject> removed = std::move(objects_[slot(objectIndex)]);
+    objectPointers_[slot(objectIndex)] = nullptr;
     removeCollidable(*removed);
     unlistSpecialObject(*removed);
     --objectCount_;
-    if (objectIndex != objectCount_) {
-        objects_[slot(objectIndex)] = std::move(objects_[slot(objectCount_)]);
-        objectPointers_[slot(objectIndex)] = objects_[slot(objectIndex)].get();
-        objects_[slot(objectIndex)]->objectIndex = objectIndex;
+    if (loopRunning_ && objectIndex < visitedEnd_) {
+        // A hole among the objects that have had their turn: the last of them fills it and
+        // the last object of the table, still waiting (or gone with the hole), takes its
+        // place at the front of those waiting.
+        --visitedEnd_;
+        moveSlot(visitedEnd_, objectIndex);
+        if (objectCount_ != visitedEnd_) moveSlot(objectCount_, visitedEnd_);
+    } else {
+        // The hole is among those waiting, which the last object joins.
+        if (objectCount_ != objectIndex) moveSlot(objectCount_, objectIndex);
     }
-    objects_[slot(objectCount_)].reset();
-    objectPointers_[slot(objectCount_)] = nullptr;
     removed->objectIndex = -1;
     removed->movingIndex = -1;
     return removed;
+}
+
+void Scene::leaveScene(SceneObject& object) {
+    const std::int32_t index = object.objectIndex;
+    if (index < 0 || index >= objectCount_ || objects_[slot(index)].get() != &object) return;
+    std::unique_ptr<SceneObject> removed = removeObject(index);
+    if (loopRunning_) {
+        departed_.push_back(std::move(removed));
+    }
 }
 
 SceneObject* Scene::object(std::int32_t index) const {
@@ -161,15 +186,39 @@ SceneObject* Scene::reflectiveWater(std::int32_t index) const {
     return index >= 0 && index < reflectiveWaterCount_ ? reflectiveWaters_[slot(index)] : nullptr;
 }
 
+template <typename Visit>
+void Scene::runObjectLoop(Visit visit) {
+    if (loopRunning_) return;
+    loopRunning_ = true;
+    visitedEnd_ = 0;
+    // The count is read again each time: emitters add their particles during the loop.
+    while (visitedEnd_ < objectCount_) {
+        SceneObject& next = *objects_[slot(visitedEnd_)];
+        ++visitedEnd_;
+        visit(next);
+    }
+    loopRunning_ = false;
+    visitedEnd_ = 0;
+    // One at a time, so that a destructor that takes another object out finds the list whole.
+    while (!departed_.empty()) {
+        std::unique_ptr<SceneObject> gone = std::move(departed_.back());
+        departed_.pop_back();
+        gone.reset();
+    }
+}
+
+void Scene::updateAll(float dtSeconds) {
+    runObjectLoop([dtSeconds](SceneObject& o) { o.update(dtSeconds); });
+}
+
 void Scene::animateAll(float dtSeconds) {
-    // The count is read again each time: emitters add their particles while animating.
-    for (std::int32_t i = 0; i < objectCount_; ++i) objects_[slot(i)]->animate(dtSeconds);
+    runObjectLoop([dtSeconds](SceneObject& o) { o.animate(dtSeconds); });
 }
 
 // ---- stepping without physics ----
 
 void Scene::step(float dtSeconds) {
-    for (std::int32_t i = 0; i < objectCount_; ++i) objects_[slot(i)]->update(dtSeconds);
+    updateAll(dtSeconds);
     for (std::int32_t i = 0; i < objectCount_; ++i) {
         objects_[slot(i)]->gridTested = false;
         objects_[slot(i)]->gridDone = false;

@@ -100,25 +100,38 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // ---- operations a physics scene replaces ----
-    // Without physics: every object's update, the broadphase marks cleared, the moving
-    // collidables entered into the dynamic grid again and their ground contacts reported.
-    // dt in seconds.
+    // Without physics: updateAll, the broadphase marks cleared, the moving collidables
+    // entered into the dynamic grid again and their ground contacts reported. dt in
+    // seconds. A replacement runs the objects' updates through updateAll too.
     virtual void step(float dtSeconds);
     // The contacts of a with b (swept test, or a's model against b's water surface),
     // told to both with the normals turned for b; at most kContactSoftLimit of them.
     void collidePair(SceneObject& a, SceneObject& b) override;
 
     // ---- objects ----
+    // The object loops: updateAll and animateAll give every object of the table exactly
+    // one turn, in table order, objects added meanwhile included. Objects may leave
+    // during a loop, themselves or others, through leaveScene or removeObject: an object
+    // that has not had its turn yet still gets it, none gets a second one, and one that
+    // left before its turn gets none. The loops are not reentrant: a loop started from
+    // inside a running one does nothing.
+
     // Takes the object into the next slot; a SUN becomes the sun, a WATER_REF joins the
     // reflective waters while fewer than kMaxReflectiveWaters are listed, a dynamic
     // collidable joins the collidables. False when the table is full: `object` then stays
     // with the caller.
-    [[nodiscard]] bool addObject(std::unique_ptr<SceneObject>& object);
-    // Hands the object of that slot back; the last object moves into the slot (and the
+    [[nodiscard]] bool addObject(std::unique_ptr<SceneObject>& object) override;
+    // Hands the object of that slot back; another object moves into the slot (and the
     // last collidable into its collidable slot), so order is not kept. Null for an index
-    // outside the table. The object leaves the dynamic grid; its indices become -1.
+    // outside the table. The object leaves the dynamic grid; its indices become -1. The
+    // caller owns it: one that removes itself and drops the result must return at once.
     std::unique_ptr<SceneObject> removeObject(std::int32_t objectIndex);
-    // Every object's animate, in table order; objects added meanwhile animate too.
+    // removeObject of the object's slot, the deletion held back while a loop runs (see
+    // SceneServices).
+    void leaveScene(SceneObject& object) override;
+    // Every object's update, once per fixed step; dt in seconds.
+    void updateAll(float dtSeconds);
+    // Every object's animate, once per frame; dt in seconds.
     void animateAll(float dtSeconds);
 
     [[nodiscard]] std::int32_t objectCount() const { return objectCount_; }
@@ -147,6 +160,8 @@ public:
         return {collidables_.data(), static_cast<std::size_t>(collidableCount_)};
     }
     [[nodiscard]] ShadowBatch& shadowBatch() override { return shadowBatch_; }
+    [[nodiscard]] bool particleEffects() const override { return settings.particleEffects; }
+    [[nodiscard]] d3dx::Vector3 steadyWind() const override { return wind.direction * wind.speed; }
     [[nodiscard]] const MeshCache& meshCache() const { return meshes_; }
 
     // ---- start points and thermals ----
@@ -191,6 +206,8 @@ public:
     [[nodiscard]] SceneObject* reflectiveWater(std::int32_t index) const;
     [[nodiscard]] gfx::Device& device() const { return graphics.device.device; }
     [[nodiscard]] const image::DeviceContext& deviceContext() const { return graphics.device; }
+    // Where the meshes the Scene's objects build take their textures from.
+    [[nodiscard]] mesh::TextureSource& textureSource() const { return graphics.textures; }
 
     // ---- landscape values, written by the loader ----
     // Lowest corner and extent of the box the cull tree covers.
@@ -266,6 +283,9 @@ public:
     std::array<std::int32_t, kStandardSounds> standardSoundIndices{-1, -1, -1, -1};
 
 private:
+    template <typename Visit>
+    void runObjectLoop(Visit visit);
+    void moveSlot(std::int32_t from, std::int32_t to);
     void listSpecialObject(SceneObject& object);
     void unlistSpecialObject(const SceneObject& object);
     void removeCollidable(SceneObject& object);
@@ -278,6 +298,12 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> objectPointers_;
     std::int32_t objectCount_ = 0;
+    // While a loop runs, slots below visitedEnd_ hold the objects that have had their
+    // turn and the slots from it on those still waiting; removals keep it so.
+    bool loopRunning_ = false;
+    std::int32_t visitedEnd_ = 0;
+    // Objects that left during the running loop, deleted when it ends.
+    std::vector<std::unique_ptr<SceneObject>> departed_;
     std::vector<SceneObject*> collidables_;
     std::int32_t collidableCount_ = 0;
     std::array<ThermalColumn, kMaxThermals> thermals_{};

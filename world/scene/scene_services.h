@@ -2,9 +2,12 @@
 // What a scene object needs of the Scene that owns it: the shared mesh cache with the
 // face points of its meshes, the folder its records' files are read from, the cull ratio
 // of the scenery detail setting, the kind of landscape, the eye of the frame being
-// drawn, and for projected shadows the light, the object lists and the shadow batch.
+// drawn, for projected shadows the light, the object lists and the shadow batch, and for
+// objects that make others or go away (emitters and their particles, expiring effects)
+// the way into and out of the object table, the particle setting and the steady wind.
 // The Scene implements it; tests give a small fake. Main thread only.
 
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -48,6 +51,27 @@ public:
     [[nodiscard]] virtual std::span<SceneObject* const> movingCollidables() const = 0;
     // Gathers the receiver triangles of one caster at a time.
     [[nodiscard]] virtual ShadowBatch& shadowBatch() = 0;
+
+    // ---- objects joining and leaving ----
+    // The defaults suit a stand-in that holds no objects: it takes none, has nothing to
+    // take out, spawns no particles and is calm.
+
+    // Takes the object into the next free slot of the table; false when the table is full,
+    // and `object` then stays with the caller. An object added while the update or animate
+    // loop runs has its turn in that same loop.
+    [[nodiscard]] virtual bool addObject(std::unique_ptr<SceneObject>& object);
+    // Takes the object out of the table and deletes it: at the end of the update or
+    // animate loop that is running, so it may go on touching itself until its operation
+    // returns; when no loop runs, before this call returns, so an object that leaves from
+    // its own operation outside the loops returns at once. Either way the running loop
+    // still gives every other object its one turn. An object that is not in this table
+    // is left alone.
+    virtual void leaveScene(SceneObject& object);
+    // Particles are spawned at all (the particle-effects setting).
+    [[nodiscard]] virtual bool particleEffects() const;
+    // The wind model's direction times its speed (m/s), without gusts or turbulence.
+    // The direction is the one the wind comes from: drift goes along the negative.
+    [[nodiscard]] virtual d3dx::Vector3 steadyWind() const;
 };
 
 }  // namespace world

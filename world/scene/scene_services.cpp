@@ -1,0 +1,15 @@
+#include "world/scene/scene_services.h"
+
+#include "world/objects/scene_object.h"
+
+namespace world {
+
+bool SceneServices::addObject(std::unique_ptr<SceneObject>&) { return false; }
+
+void SceneServices::leaveScene(SceneObject&) {}
+
+bool SceneServices::particleEffects() const { return false; }
+
+d3dx::Vector3 SceneServices::steadyWind() const { return {}; }
+
+}  // namespace world
