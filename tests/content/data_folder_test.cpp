@@ -32,12 +32,17 @@
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "screens/controller_screen.h"
 #include "screens/credits_screen.h"
 #include "screens/display_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/key_config_screen.h"
 #include "screens/landscape_select_screen.h"
+#include "screens/language_entries.h"
 #include "screens/login_screen.h"
 #include "screens/main_screen.h"
+#include "screens/options_screen.h"
+#include "screens/sound_screen.h"
 #include "screens/timed_confirm_screen.h"
 #include "tests/app/app_fixture.h"
 
@@ -113,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"main", [] { return std::make_unique<screens::MainScreen>(screens::MainScreenServices{}); }},
                       ScreenCase{"credits", [] { return std::make_unique<screens::CreditsScreen>(); }},
                       ScreenCase{"display", [] { return std::make_unique<screens::DisplayScreen>(); }},
+                      ScreenCase{"options", [] { return std::make_unique<screens::OptionsScreen>(); }},
+                      ScreenCase{"sound", [] { return std::make_unique<screens::SoundScreen>(); }},
+                      ScreenCase{"key_config", [] { return std::make_unique<screens::KeyConfigScreen>(); }},
+                      ScreenCase{"controller", [] { return std::make_unique<screens::ControllerScreen>(0); }},
                       ScreenCase{"landscape_select", [] { return std::make_unique<screens::LandscapeSelectScreen>(0); }},
                       ScreenCase{"timed_confirm",
                                  [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }},
@@ -170,6 +179,9 @@ TEST(DataFolder, EveryLanguageFillsEveryEntryTheProgramShows) {
     for (const std::string& name : names) {
         const app::LanguageTable table = languageFileAlone(name);
         for (const int entry : app::lang::kUsed) EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
+        for (const int entry : screens::lang::kUsed) {
+            EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
+        }
     }
 }
 

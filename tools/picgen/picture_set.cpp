@@ -8,6 +8,7 @@
 #include "tools/picgen/backdrop_pictures.h"
 #include "tools/picgen/display_pictures.h"
 #include "tools/picgen/menu_pictures.h"
+#include "tools/picgen/option_pictures.h"
 #include "tools/picgen/select_backdrop.h"
 #include "tools/picgen/score_table_backdrop.h"
 #include "tools/picgen/widget_pictures.h"
@@ -61,6 +62,9 @@ std::vector<PictureSource> sources() {
         {"highscorescreen.jpg", Encoding::Jpeg, drawScoreTableBackdrop},
         {"resolutionScreen.jpg", Encoding::Jpeg, drawResolutionScreen},
         {"performanceScreen.jpg", Encoding::Jpeg, drawPerformanceScreen},
+        {"optionsscreen.jpg", Encoding::Jpeg, drawOptionsScreen},
+        {"soundscreen.jpg", Encoding::Jpeg, drawSoundScreen},
+        {"controllerscreen.jpg", Encoding::Jpeg, drawControllerScreen},
     };
 }
 

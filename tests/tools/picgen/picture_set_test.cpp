@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Backdrops, BackdropPictureTest,
                                            BackdropCase{"credits", "blankscreen.jpg", 1024, 768},
                                            BackdropCase{"select", "selectscreen.jpg", 1024, 768},
                                            BackdropCase{"display_page", "resolutionScreen.jpg", 1024, 768},
-                                           BackdropCase{"performance_page", "performanceScreen.jpg", 1024, 768}),
+                                           BackdropCase{"performance_page", "performanceScreen.jpg", 1024, 768},
+                                           BackdropCase{"options", "optionsscreen.jpg", 1024, 768},
+                                           BackdropCase{"sound", "soundscreen.jpg", 1024, 768},
+                                           BackdropCase{"controller", "controllerscreen.jpg", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 double meanLuminance(const d3dx::ArgbImage& image, double left, double top, double right, double bottom) {
@@ -165,8 +168,8 @@ TEST(BackdropPictures, SelectBackdropIsDarkBehindTheNameLineAndTheThumbnails) {
     EXPECT_GT(sky, nameLine + 60.0);
 }
 
-// The display screen's buttons have no words of their own: its pictures must carry them,
-// light on the dark plate under each button.
+// The buttons of the display, options, sound and controller screens have no words of
+// their own: their pictures must carry them, light on the dark plate under each button.
 struct PageWordCase {
     const char* name;
     const char* file;
@@ -203,7 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PageWordCase{"display_back", "resolutionScreen.jpg", 0.321f, 0.711f, 0.108f, 0.048f},
                       PageWordCase{"display_performance_tab", "resolutionScreen.jpg", 0.525f, 0.223f, 0.2f, 0.04f},
                       PageWordCase{"performance_ok", "performanceScreen.jpg", 0.573f, 0.718f, 0.108f, 0.048f},
-                      PageWordCase{"performance_display_tab", "performanceScreen.jpg", 0.275f, 0.223f, 0.2f, 0.04f}),
+                      PageWordCase{"performance_display_tab", "performanceScreen.jpg", 0.275f, 0.223f, 0.2f, 0.04f},
+                      PageWordCase{"options_controller", "optionsscreen.jpg", 0.264f, 0.345f, 0.16f, 0.064f},
+                      PageWordCase{"options_keys", "optionsscreen.jpg", 0.264f, 0.428f, 0.16f, 0.064f},
+                      PageWordCase{"options_display", "optionsscreen.jpg", 0.576f, 0.345f, 0.16f, 0.064f},
+                      PageWordCase{"options_sound", "optionsscreen.jpg", 0.576f, 0.428f, 0.16f, 0.064f},
+                      PageWordCase{"options_back", "optionsscreen.jpg", 0.419f, 0.554f, 0.16f, 0.064f},
+                      PageWordCase{"sound_back", "soundscreen.jpg", 0.373f, 0.578f, 0.117f, 0.05f},
+                      PageWordCase{"sound_ok", "soundscreen.jpg", 0.511f, 0.578f, 0.117f, 0.05f},
+                      PageWordCase{"controller_ok", "controllerscreen.jpg", 0.842f, 0.71f, 0.123f, 0.04f},
+                      PageWordCase{"controller_help", "controllerscreen.jpg", 0.878f, 0.465f, 0.057f, 0.07f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Quantising keeps the ends exact and spreads a level between two steps evenly, so a
