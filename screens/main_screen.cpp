@@ -16,6 +16,7 @@
 #include "platform/window/message_box.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/options_screen.h"
 
 namespace screens {
 
@@ -69,9 +70,9 @@ MainScreen::~MainScreen() {
 }
 
 bool MainScreen::opens(ButtonIndex which) {
-    // The lobby, the instant match, the options and the pilot statistics open screens
-    // that the program does not have yet.
-    return which == kCredits || which == kHelp || which == kHighScores || which == kQuit;
+    // The lobby, the instant match and the pilot statistics open screens that the program
+    // does not have yet.
+    return which == kOptions || which == kCredits || which == kHelp || which == kHighScores || which == kQuit;
 }
 
 Status MainScreen::load() {
@@ -184,6 +185,7 @@ void MainScreen::keys() {
     Screen::keys();
     if (done) return;
     auto clicked = [this](ButtonIndex which) { return buttons[which] && buttons[which]->wasClicked(); };
+    if (clicked(kOptions)) runChild(std::make_unique<OptionsScreen>());
     if (clicked(kHelp)) {
         app::playClickSound();
         app::openHelp(*this);

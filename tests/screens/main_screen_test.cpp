@@ -15,6 +15,7 @@
 #include "platform/window/app_window.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/options_screen.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -96,10 +97,11 @@ TEST_F(MainScreenTest, LoadsEightButtonsOverItsPictureWithOnlyTheOpenableOnesEna
         EXPECT_EQ(b->texture(), screen.buttonTexture());
         EXPECT_EQ(b->getText(), nullptr);
     }
-    for (auto which : {MainScreen::kLobby, MainScreen::kInstantMatch, MainScreen::kOptions, MainScreen::kPilotStatistics}) {
+    for (auto which : {MainScreen::kLobby, MainScreen::kInstantMatch, MainScreen::kPilotStatistics}) {
         EXPECT_FALSE(screen.button(which)->isVisible()) << which;
     }
-    for (auto which : {MainScreen::kCredits, MainScreen::kHelp, MainScreen::kHighScores, MainScreen::kQuit}) {
+    for (auto which : {MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kHighScores,
+                       MainScreen::kQuit}) {
         EXPECT_TRUE(screen.button(which)->isVisible()) << which;
     }
     screen.release();
@@ -113,13 +115,15 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     ASSERT_EQ(screen.load(), S_OK);
     click(screen, *screen.button(MainScreen::kCredits));
     click(screen, *screen.button(MainScreen::kHighScores));
-    ASSERT_EQ(screen.children.size(), 2u);
+    click(screen, *screen.button(MainScreen::kOptions));
+    ASSERT_EQ(screen.children.size(), 3u);
     EXPECT_NE(dynamic_cast<screens::CreditsScreen*>(screen.children[0].get()), nullptr);
     const auto* scores = dynamic_cast<screens::HighScoreScreen*>(screen.children[1].get());
     ASSERT_NE(scores, nullptr);
     EXPECT_EQ(scores->service(), service);
     EXPECT_EQ(scores->pilotUserName(), "pilot7");
-    EXPECT_EQ(screen.loadsAfterChild, 2);
+    EXPECT_NE(dynamic_cast<screens::OptionsScreen*>(screen.children[2].get()), nullptr);
+    EXPECT_EQ(screen.loadsAfterChild, 3);
 
     start.write("help/English_Help.html", "<html></html>");
     click(screen, *screen.button(MainScreen::kHelp));
@@ -130,7 +134,8 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     // Disabled buttons are never clicked.
     click(screen, *screen.button(MainScreen::kLobby));
     click(screen, *screen.button(MainScreen::kPilotStatistics));
-    EXPECT_EQ(screen.children.size(), 2u);
+    click(screen, *screen.button(MainScreen::kInstantMatch));
+    EXPECT_EQ(screen.children.size(), 3u);
     EXPECT_FALSE(screen.isDone());
 
     click(screen, *screen.button(MainScreen::kQuit));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/picgen/backdrop_pictures.h"
+#include "tools/picgen/panel_painting.h"
 #include "tools/picgen/picture_text.h"
 #include "tools/picgen/shapes.h"
 
@@ -28,33 +29,19 @@ TextStyle style(int sizePx, Rgba colour, TextAlign align, bool bold = false) {
     return TextStyle{.sizePx = sizePx, .bold = bold, .colour = colour, .shadow = kShadow, .align = align};
 }
 
-// A box given by its top-left corner and size in screen fractions.
-void paintBox(Canvas& c, float x, float y, float w, float h, float radiusPx, Rgba fill) {
-    const Point centre{px(x + w / 2), py(y + h / 2)};
-    c.paint([&](float fx, float fy) {
-        return withAlpha(fill, fill.a * coverage(roundedBoxDistance({fx, fy}, centre, px(w) / 2, py(h) / 2, radiusPx)));
-    });
-}
-
-void paintRim(Canvas& c, float x, float y, float w, float h, float radiusPx, float halfWidthPx, Rgba colour) {
-    const Point centre{px(x + w / 2), py(y + h / 2)};
-    c.paint([&](float fx, float fy) {
-        const float d = roundedBoxDistance({fx, fy}, centre, px(w) / 2, py(h) / 2, radiusPx);
-        return withAlpha(colour, colour.a * coverage(std::abs(d) - halfWidthPx));
-    });
-}
-
 // ---- the login ----
 
 // The field recesses the text fields draw into, so a field reads as a place to type.
 void paintFieldWell(Canvas& c, float x, float y, float w, float h) {
-    paintBox(c, x - 0.004f, y - 0.004f, w + 0.008f, h + 0.008f, 5.0f, withAlpha(rgb(0x05040C), 0.7f));
-    paintRim(c, x - 0.004f, y - 0.004f, w + 0.008f, h + 0.008f, 5.0f, 0.6f, withAlpha(rgb(0xF0A070), 0.4f));
+    const ScreenBox well{x - 0.004f, y - 0.004f, w + 0.008f, h + 0.008f};
+    paintPlate(c, well, 5.0f, withAlpha(rgb(0x05040C), 0.7f));
+    paintPlateRim(c, well, 5.0f, withAlpha(rgb(0xF0A070), 0.4f));
 }
 
-void paintButtonWord(Canvas& c, float x, float y, float w, float h, const char* word) {
-    paintBox(c, x, y, w, h, 10.0f, withAlpha(rgb(0x3A2340), 0.92f));
-    paintRim(c, x, y, w, h, 10.0f, 0.7f, withAlpha(rgb(0xF3B07A), 0.55f));
+// The word of a wordless button on a plate in the dusk's colours.
+void paintDuskButton(Canvas& c, float x, float y, float w, float h, const char* word) {
+    paintPlate(c, {x, y, w, h}, 10.0f, withAlpha(rgb(0x3A2340), 0.92f));
+    paintPlateRim(c, {x, y, w, h}, 10.0f, withAlpha(rgb(0xF3B07A), 0.55f));
     (void)paintText(c, word, px(x + w / 2), py(y + h / 2), style(19, kInk, TextAlign::Centre, true));
 }
 
@@ -163,19 +150,19 @@ void paintPlaque(Canvas& c, const MenuPlace& place) {
 Canvas drawLoginScreen() {
     Canvas c = drawLoginBackdrop();
     // The glass panel holding the form.
-    paintBox(c, 0.33f, 0.27f, 0.34f, 0.27f, 16.0f, withAlpha(rgb(0x0C0816), 0.62f));
-    paintRim(c, 0.33f, 0.27f, 0.34f, 0.27f, 16.0f, 0.6f, withAlpha(rgb(0xF3B07A), 0.35f));
+    paintPlate(c, {0.33f, 0.27f, 0.34f, 0.27f}, 16.0f, withAlpha(rgb(0x0C0816), 0.62f));
+    paintPlateRim(c, {0.33f, 0.27f, 0.34f, 0.27f}, 16.0f, withAlpha(rgb(0xF3B07A), 0.35f));
     (void)paintText(c, "Pilot login", px(0.5f), py(0.303f), style(26, kInk, TextAlign::Centre, true));
 
     paintFieldWell(c, 0.49f, 0.344f, 0.144f, 0.028f);
     paintFieldWell(c, 0.49f, 0.387f, 0.144f, 0.028f);
     (void)paintText(c, "User name", px(0.478f), py(0.358f), style(17, kSoftInk, TextAlign::Right, true));
     (void)paintText(c, "Password", px(0.478f), py(0.401f), style(17, kSoftInk, TextAlign::Right, true));
-    paintButtonWord(c, 0.529f, 0.424f, 0.11f, 0.048f, "Log in");
+    paintDuskButton(c, 0.529f, 0.424f, 0.11f, 0.048f, "Log in");
     (void)paintText(c, "Remember me", px(0.392f + 0.024f + 0.01f), py(0.492f), style(16, kSoftInk, TextAlign::Left));
     // A dark band under the status line: its red must read over the bright horizon.
-    paintBox(c, 0.29f, 0.652f, 0.42f, 0.046f, 8.0f, withAlpha(rgb(0x0C0816), 0.7f));
-    paintButtonWord(c, 0.447f, 0.715f, 0.105f, 0.048f, "Quit");
+    paintPlate(c, {0.29f, 0.652f, 0.42f, 0.046f}, 8.0f, withAlpha(rgb(0x0C0816), 0.7f));
+    paintDuskButton(c, 0.447f, 0.715f, 0.105f, 0.048f, "Quit");
     return c;
 }
 
