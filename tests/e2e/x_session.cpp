@@ -175,8 +175,7 @@ void XSession::focus(Window window) {
     XSync(display, False);
 }
 
-void XSession::click(Window window, int x, int y) {
-    focus(window);
+void XSession::movePointer(Window window, int x, int y) {
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
@@ -184,6 +183,11 @@ void XSession::click(Window window, int x, int y) {
     XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(kHold);
+}
+
+void XSession::click(Window window, int x, int y) {
+    focus(window);
+    movePointer(window, x, y);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(kHold);

@@ -44,6 +44,7 @@ public:
     // enough for a program that reads its devices once a frame to see it, then released.
     // The window gets the keyboard focus first.
     void click(Window window, int x, int y);
+    void movePointer(Window window, int x, int y);
     void pressKey(KeySym key);
     // Letters, digits and the few marks a key gives without a modifier; capitals with Shift.
     void type(Window window, const std::string& text);
