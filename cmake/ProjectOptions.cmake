@@ -19,6 +19,10 @@ if(QX_FUZZ)
     # Coverage for every library, so libFuzzer sees the decoders it drives; only the
     # fuzz executables link the fuzzer's own main.
     add_compile_options(-fsanitize=fuzzer-no-link)
+    # A fuzzing run is millions of inputs: optimised whatever the build type (given after
+    # the type's own flags, so it wins), with asserts kept, since they are invariants
+    # the fuzzer is looking for.
+    add_compile_options(-O2 -g)
 endif()
 
 set_property(GLOBAL PROPERTY QX_LIBRARIES "")

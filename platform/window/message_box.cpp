@@ -1,6 +1,13 @@
 #include "platform/window/message_box.h"
 
+#include "platform/base/windows1252.h"
+
 namespace window {
+
+BoxAnswer MessageBoxes::show(const std::string& caption, const std::string& text, BoxButtons buttons,
+                             BoxIcon icon) {
+    return showUtf8(encoding::utf8FromWindows1252(caption), encoding::utf8FromWindows1252(text), buttons, icon);
+}
 
 BoxAnswer safestAnswer(BoxButtons buttons) {
     switch (buttons) {
@@ -12,8 +19,8 @@ BoxAnswer safestAnswer(BoxButtons buttons) {
     return BoxAnswer::Ok;
 }
 
-BoxAnswer ScriptedMessageBoxes::show(const std::string& caption, const std::string& text, BoxButtons buttons,
-                                     BoxIcon icon) {
+BoxAnswer ScriptedMessageBoxes::showUtf8(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                         BoxIcon icon) {
     log.push_back(Shown{caption, text, buttons, icon});
     if (answers.empty()) return safestAnswer(buttons);
     const BoxAnswer a = answers.front();

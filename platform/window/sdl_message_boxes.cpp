@@ -34,8 +34,8 @@ Uint32 flagsOf(BoxIcon icon) {
 }
 }  // namespace
 
-BoxAnswer SdlMessageBoxes::show(const std::string& caption, const std::string& text, BoxButtons buttons,
-                                BoxIcon icon) {
+BoxAnswer SdlMessageBoxes::showUtf8(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                    BoxIcon icon) {
     const std::vector<Choice> choices = choicesOf(buttons);
     std::vector<SDL_MessageBoxButtonData> data;
     for (std::size_t i = 0; i < choices.size(); ++i) {

@@ -1,12 +1,15 @@
-// The real program under a private X server: it starts into the login screen, a second
-// start leaves at once, a resize rebuilds the device once and the screen draws again, and
-// a close request ends it with the settings written.
+// The real program under a private X server, started with the environment a user has: it
+// starts into the login screen, a second start leaves at once, a resize rebuilds the device
+// once and the screen draws again, and a close request ends it with the settings written.
+// Without a display it ends at once and says why; under a bare Xvfb that resets when its
+// last client leaves, every start shows its window.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,17 +60,19 @@ TEST(ProgramEndToEnd, StartsIntoTheLoginScreenIsSingleInstanceRebuildsOnResizeAn
     EXPECT_EQ(second.waitExit(kExitMs), std::optional<int>(0)) << "a second start ends at once, with status 0";
     EXPECT_TRUE(first.running());
 
-    const int rebuildsBefore = countOf(readText(tree.log()), "graphics device made again");
+    // The rebuild is a notice; the log file holds it as standard error does.
+    const int rebuildsBefore = countOf(readText(tree.logFile()), "graphics device made again");
     x.resize(*window, 700, 500);
     EXPECT_TRUE(e2e::waitFor(
-        [&] { return countOf(readText(tree.log()), "graphics device made again") > rebuildsBefore; }, kStartMs))
+        [&] { return countOf(readText(tree.logFile()), "graphics device made again") > rebuildsBefore; }, kStartMs))
         << readText(tree.log());
     const std::optional<e2e::Grab> resized = waitForDrawnScreen(x, *window, 700, 500);
     ASSERT_TRUE(resized);
     saveScreenshot(*resized, "e2e_login_screen_resized.png");
     EXPECT_GE(resized->distinctColours(), 32u);
-    EXPECT_EQ(countOf(readText(tree.log()), "graphics device made again"), rebuildsBefore + 1)
+    EXPECT_EQ(countOf(readText(tree.logFile()), "graphics device made again"), rebuildsBefore + 1)
         << "one size change, one rebuild";
+    EXPECT_EQ(countOf(readText(tree.log()), "graphics device made again"), rebuildsBefore + 1);
 
     x.requestClose(*window);
     EXPECT_EQ(first.waitExit(kExitMs), std::optional<int>(0)) << readText(tree.log());
@@ -78,6 +83,76 @@ TEST(ProgramEndToEnd, StartsIntoTheLoginScreenIsSingleInstanceRebuildsOnResizeAn
     ASSERT_TRUE(app::loadSettings(saved, *store));
     EXPECT_EQ(saved.windowWidth, 700) << "the window's last size is kept";
     EXPECT_EQ(saved.windowHeight, 500);
+}
+
+struct NoDisplayCase {
+    const char* name;
+    std::optional<std::string> display;
+    const char* reason;
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramWithoutDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
+
+// It once went on without a window, invisibly, at several cores for ever.
+TEST_P(ProgramWithoutDisplayTest, EndsAtOnceWithStatusOneAndSaysWhy) {
+    ASSERT_FALSE(dataFolder().empty()) << "QX_DATA_DIR names the data folder";
+    ProgramTree tree;
+    e2e::Child program(tree.program(), tree.folder(), tree.environment(GetParam().display), tree.log());
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.waitExit(kExitMs), std::optional<int>(1)) << readText(tree.log());
+    const std::string said = readText(tree.log());
+    EXPECT_NE(said.find("cannot open the program's window"), std::string::npos) << said;
+    EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
+    EXPECT_NE(readText(tree.logFile()).find(GetParam().reason), std::string::npos) << "the log file says it too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplayTest,
+                         ::testing::Values(NoDisplayCase{"no_display_set", std::nullopt, "no display is set"},
+                                           // No server listens there: the connection is refused.
+                                           NoDisplayCase{"refusing_server", std::string(":4093"),
+                                                         "the display \":4093\" cannot be reached"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each start under a fresh server as xvfb-run makes it: a program that let go of its only
+// connection before making the window met the server resetting, about one start in five.
+TEST(ProgramEndToEnd, TwentyStartsInARowUnderAFreshServerEachShowTheWindow) {
+    ASSERT_FALSE(dataFolder().empty()) << "QX_DATA_DIR names the data folder";
+    const std::string title = windowTitle();
+    ASSERT_FALSE(title.empty());
+    constexpr int kStarts = 20;
+    int shown = 0;
+    for (int start = 0; start < kStarts; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        // The size xvfb-run gives its server: a larger screen makes the reset take longer.
+        e2e::XSession x(1280, 1024, e2e::ServerStyle::XvfbRun);
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        ProgramTree tree;
+        e2e::Child program(tree.program(), tree.folder(), tree.environment(x.name(), x.authorityFile()),
+                           tree.log());
+        ASSERT_TRUE(program.started());
+        // The test connects only once the program holds its connection, so the test's own
+        // connection cannot keep the server from resetting under the program.
+        (void)e2e::waitFor(
+            [&] {
+                return readText(tree.logFile()).find("opened on the x11 display") != std::string::npos ||
+                       !program.running();
+            },
+            kStartMs);
+        if (!program.running() || !x.connect()) {
+            ADD_FAILURE() << "no window: " << readText(tree.log());
+            continue;
+        }
+        const std::optional<Window> window = x.findWindow(title, kStartMs);
+        if (!window) {
+            ADD_FAILURE() << "the window never showed: " << readText(tree.log());
+            continue;
+        }
+        ++shown;
+        x.requestClose(*window);
+        EXPECT_EQ(program.waitExit(kExitMs), std::optional<int>(0)) << readText(tree.log());
+    }
+    EXPECT_EQ(shown, kStarts);
 }
 
 }  // namespace

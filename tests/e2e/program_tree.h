@@ -51,18 +51,27 @@ public:
     [[nodiscard]] std::string program() const { return (root.path() / "quarvelind").string(); }
     [[nodiscard]] std::string folder() const { return root.path().string(); }
     [[nodiscard]] fs::path settingsFolder() const { return root.path() / "config" / "quarvelind"; }
+    // What the program writes on standard output and error.
     [[nodiscard]] std::string log() const { return (root.path() / "program.log").string(); }
+    // The program's own log file in the user's state folder.
+    [[nodiscard]] std::string logFile() const {
+        return (root.path() / "state" / "quarvelind" / "quarvelind.log").string();
+    }
 
-    [[nodiscard]] std::vector<std::string> environment(const std::string& display) const {
-        std::vector<std::string> env{"DISPLAY=" + display,
-                                     "XDG_CONFIG_HOME=" + (root.path() / "config").string(),
+    // A user's environment: no SDL_VIDEODRIVER, so SDL finds the display as it would on a
+    // desktop. Without a display, none is set.
+    [[nodiscard]] std::vector<std::string> environment(const std::optional<std::string>& display,
+                                                       const std::string& authority = {}) const {
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + (root.path() / "config").string(),
+                                     "XDG_STATE_HOME=" + (root.path() / "state").string(),
                                      "HOME=" + root.path().string(),
-                                     "SDL_VIDEODRIVER=x11",
                                      "LIBGL_ALWAYS_SOFTWARE=1",
                                      "ALSOFT_DRIVERS=null",
                                      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1",
                                      "LSAN_OPTIONS=suppressions=" + (root.path() / "leaks.supp").string(),
                                      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"};
+        if (display) env.push_back("DISPLAY=" + *display);
+        if (!authority.empty()) env.push_back("XAUTHORITY=" + authority);
         if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
         return env;
     }

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 
 extern char** environ;
@@ -62,6 +64,42 @@ pid_t startServer(std::vector<std::string>& words, int keepFd) {
     _exit(127);
 }
 
+constexpr const char* kCookieName = "MIT-MAGIC-COOKIE-1";
+
+std::vector<char> randomCookie() {
+    std::random_device random;
+    std::vector<char> c(16);
+    for (char& b : c) b = static_cast<char>(random() & 0xFF);
+    return c;
+}
+
+void putCounted(std::string& out, const std::string& field) {
+    out += static_cast<char>((field.size() >> 8) & 0xFF);
+    out += static_cast<char>(field.size() & 0xFF);
+    out += field;
+}
+
+// One entry of the authority file's format: a family, then address, display number, name
+// and data, each with its big-endian length. The family "any" with no address and no
+// number matches every display, which the number Xvfb picks only later needs.
+std::string writeAuthorityFile(const std::vector<char>& cookie) {
+    char pattern[] = "/tmp/qx-e2e-xauth-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) return {};
+    std::string entry("\xFF\xFF", 2);
+    putCounted(entry, "");
+    putCounted(entry, "");
+    putCounted(entry, kCookieName);
+    putCounted(entry, std::string(cookie.begin(), cookie.end()));
+    const bool written = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+    close(fd);
+    if (!written) {
+        std::remove(pattern);
+        return {};
+    }
+    return pattern;
+}
+
 std::string windowTitle(Display* display, Window window) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
@@ -74,14 +112,27 @@ std::string windowTitle(Display* display, Window window) {
 
 std::size_t Grab::distinctColours() const { return std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(); }
 
-XSession::XSession(int width, int height) {
+XSession::XSession(int width, int height, ServerStyle style) : deferred(style == ServerStyle::XvfbRun) {
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> words{"Xvfb",   "-displayfd", std::to_string(fds[1]), "-screen", "0",
+    std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                    std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                   "-nolisten", "tcp",     "-noreset"};
+                                   "-nolisten", "tcp"};
+    if (deferred) {
+        cookie = randomCookie();
+        authority = writeAuthorityFile(cookie);
+        if (authority.empty()) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        words.emplace_back("-auth");
+        words.push_back(authority);
+    } else {
+        words.emplace_back("-noreset");
+    }
     server = startServer(words, fds[1]);
     close(fds[1]);
     if (server < 0) {
@@ -93,7 +144,19 @@ XSession::XSession(int width, int height) {
     if (number.empty()) return;
     displayName = ":" + number;
     XSetErrorHandler(ignoreXError);
+    if (!deferred) (void)connect();
+}
+
+bool XSession::connect() {
+    if (display != nullptr || displayName.empty()) return display != nullptr;
+    if (!cookie.empty()) {
+        XSetAuthorization(const_cast<char*>(kCookieName), static_cast<int>(std::strlen(kCookieName)), cookie.data(),
+                          static_cast<int>(cookie.size()));
+    }
     display = XOpenDisplay(displayName.c_str());
+    // Later sessions of the same test process bring their own.
+    if (!cookie.empty()) XSetAuthorization(nullptr, 0, nullptr, 0);
+    return display != nullptr;
 }
 
 XSession::~XSession() {
@@ -103,6 +166,7 @@ XSession::~XSession() {
         int st = 0;
         waitpid(server, &st, 0);
     }
+    if (!authority.empty()) std::remove(authority.c_str());
 }
 
 std::optional<Window> XSession::findWindow(const std::string& title, int timeoutMs) {

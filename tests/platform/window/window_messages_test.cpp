@@ -76,4 +76,14 @@ TEST(ScriptedMessageBoxes, AnswersInOrderThenTheSafestButton) {
     EXPECT_EQ(boxes.shown()[3].text, "%s%n");
 }
 
+// The language files are Windows-1252; the desktop's boxes read UTF-8.
+TEST(ScriptedMessageBoxes, ProgramTextsReachTheBoxInUtf8) {
+    window::ScriptedMessageBoxes boxes;
+    (void)boxes.show("Gr\xFC\xDF", "Das Spiel l\xE4uft schon \x80 5 \x81", window::BoxButtons::Ok,
+                     window::BoxIcon::Information);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Gr\u00FC\u00DF");
+    EXPECT_EQ(boxes.shown()[0].text, "Das Spiel l\u00E4uft schon \u20AC 5 \uFFFD");
+}
+
 }  // namespace

@@ -1,11 +1,11 @@
-#include "platform/registry/atomic_file.h"
+#include "platform/base/atomic_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace registry {
+namespace files {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool makePrivateFolder(const std::filesystem::path& folder) {
     return false;
 }
 
-}  // namespace registry
+}  // namespace files

@@ -1,10 +1,10 @@
 #pragma once
-// The bit copier of the own image format's bit stream, shared with the network
-// messages, which pack their fields with it.
+// The bit copier that packs bit fields into bytes: the own image format's bit stream
+// and the network messages' header byte are built with it.
 
 #include <cstdint>
 
-namespace image {
+namespace sys {
 
 // ORs the n bits of src that begin at bit srcBit into *dest, moved to begin at bit
 // destBit; bits that would land above bit 7 are dropped and the other bits of *dest
@@ -16,4 +16,4 @@ void putBits8(std::uint8_t* dest, int destBit, int n, std::uint8_t src, int srcB
 // 2..3, ..., 8 for 128..255.
 [[nodiscard]] int bitsForRange(std::uint8_t range);
 
-}  // namespace image
+}  // namespace sys

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/image/bit_packer.h"
+#include "engine/sys/bit_packer.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class PutBits8Test : public ::testing::TestWithParam<PutCase> {};
 TEST_P(PutBits8Test, OrsTheMovedBitsIn) {
     const auto& c = GetParam();
     std::uint8_t dest = c.dest;
-    image::putBits8(&dest, c.destBit, c.n, c.src, c.srcBit);
+    sys::putBits8(&dest, c.destBit, c.n, c.src, c.srcBit);
     EXPECT_EQ(dest, c.expected);
 }
 
@@ -54,7 +54,7 @@ void PrintTo(const RangeCase& c, std::ostream* os) { *os << "range " << c.range;
 class BitsForRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(BitsForRangeTest, HoldsEveryValueUpToTheRange) {
-    EXPECT_EQ(image::bitsForRange(static_cast<std::uint8_t>(GetParam().range)), GetParam().bits);
+    EXPECT_EQ(sys::bitsForRange(static_cast<std::uint8_t>(GetParam().range)), GetParam().bits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, BitsForRangeTest,

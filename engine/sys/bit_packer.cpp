@@ -1,6 +1,6 @@
-#include "engine/image/bit_packer.h"
+#include "engine/sys/bit_packer.h"
 
-namespace image {
+namespace sys {
 
 namespace {
 constexpr std::uint32_t kMasks[9] = {0, 1, 3, 7, 15, 31, 63, 127, 255};
@@ -20,4 +20,4 @@ int bitsForRange(std::uint8_t range) {
     return bits;
 }
 
-}  // namespace image
+}  // namespace sys

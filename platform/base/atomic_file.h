@@ -1,14 +1,15 @@
 #pragma once
-// Whole-file reads and writes for the settings folder. A write goes to "<file>.tmp" in the
-// same folder, is flushed to the disk and then renamed over the file, so a crash or a failed
-// write leaves the old file whole. Main thread only (one temporary name per file).
+// Whole-file reads and atomic writes for every file the program itself writes (settings,
+// pictures, meshes, downloads). A write goes to "<file>.tmp" in the same folder, is
+// flushed to the disk and then renamed over the file, so a crash or a failed write leaves
+// the old file whole. One writer per file at a time (the temporary name is fixed).
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <vector>
 
-namespace registry {
+namespace files {
 
 enum class ReadResult { Ok, Missing, TooLarge, Failed };
 
@@ -23,4 +24,4 @@ enum class ReadResult { Ok, Missing, TooLarge, Failed };
 // Creates the folder and its parents; new folders get mode 0700.
 [[nodiscard]] bool makePrivateFolder(const std::filesystem::path& folder);
 
-}  // namespace registry
+}  // namespace files
