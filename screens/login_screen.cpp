@@ -42,6 +42,17 @@ constexpr const char* kUpdateArgument = " ";
 
 std::string cut(std::string_view text) { return std::string(text.substr(0, LoginScreen::kMaxTextLength)); }
 
+const char* checkText(shell::UpdateCheck check) {
+    switch (check) {
+        case shell::UpdateCheck::Unreadable: return "it could not be read";
+        case shell::UpdateCheck::TooLarge: return "it is larger than an update may be";
+        case shell::UpdateCheck::NotSigned: return "it is not signed with the update key";
+        case shell::UpdateCheck::CannotWrite: return "its payload could not be written";
+        case shell::UpdateCheck::Verified: break;
+    }
+    return "verified";
+}
+
 int lengthOf(const gui::TextField* field) {
     return field != nullptr ? static_cast<int>(std::strlen(field->getText())) : 0;
 }
@@ -81,7 +92,8 @@ Status LoginScreen::load() {
     const sys::ContentFolder pics = app::screenEnvironment().startFolder.subfolder("pics");
     if (!tick) {
         if (const Status s = image::loadTexture(tick, r->deviceContext(), pics, ".\\tick.tga"); s != S_OK) {
-            qxlog::write(qxlog::Level::Error, "login", "tick.tga not loaded: %s", statusText(s));
+            qxlog::write(qxlog::Level::Error, "login", "%s not loaded: %s", (pics.path() / "tick.tga").c_str(),
+                         statusText(s));
             return s;
         }
     }
@@ -369,8 +381,8 @@ void LoginScreen::runDownloadedUpdate() {
     // The payload takes the download's place once the download itself is gone.
     const shell::UpdateCheck check = shell::verifyUpdate(updateFile, *key, updateFile, kMaxSignedUpdateBytes);
     if (check != shell::UpdateCheck::Verified) {
-        qxlog::write(qxlog::Level::Warning, "login", "the downloaded update failed its check (%d); not started",
-                     static_cast<int>(check));
+        qxlog::write(qxlog::Level::Warning, "login", "the downloaded update failed its check (%s); not started",
+                     checkText(check));
         updateFolder.reset();
         updateFile.clear();
         setStatus(kNotVerified);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "app/settings_storage.h"
 #include "platform/registry/store.h"
 #include "screens/login_screen.h"
+#include "screens/program_login.h"
 #include "tests/screens/login_fixture.h"
 
 namespace {
@@ -302,6 +304,29 @@ TEST_F(LoginRememberTest, UntickedNothingOfTheLoginIsKept) {
     EXPECT_STREQ(screen->userNameField()->getText(), "");
     EXPECT_STREQ(screen->passwordField()->getText(), "");
     EXPECT_TRUE(app::globalSettings().logins[0].password.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A service named in the environment is this run's only: saving the settings keeps the setting.
+TEST(ProgramLogin, TheEnvironmentsServiceIsUsedForTheRunAndNeverSaved) {
+    testsupport::TempFolder folder;
+    std::unique_ptr<registry::FileStore> store = registry::FileStore::open(folder.path());
+    app::globalSettings() = app::Settings{};
+    app::globalSettings().serviceHost = "service.example:81";
+    ASSERT_EQ(setenv(screens::kServiceEnvironmentVariable, "127.0.0.1:8047", 1), 0);
+    const screens::LoginServices services = screens::programLoginServices(store.get(), nullptr);
+    unsetenv(screens::kServiceEnvironmentVariable);
+    EXPECT_EQ(services.service, (screens::ServiceAddress{"127.0.0.1", 8047}));
+    ASSERT_TRUE(services.saveSettings);
+    services.saveSettings();
+    app::Settings saved;
+    ASSERT_TRUE(app::loadSettings(saved, *registry::FileStore::open(folder.path())));
+    EXPECT_EQ(saved.serviceHost, "service.example:81");
+    EXPECT_EQ(screens::programLoginServices(nullptr, nullptr).service, (screens::ServiceAddress{"service.example", 81}));
+    app::globalSettings() = app::Settings{};
 }
 
 }  // namespace
