@@ -55,7 +55,7 @@ app::LanguageTable entriesUpTo44() {
 class ScreenTest : public apptest::AppFixture {
 protected:
     ScreenTest() : rendererWindow(kW, kH), renderer(&rendererWindow) {
-        apptest::startRecordingRenderer(renderer, kW, kH);
+        testsupport::startRecordingRenderer(renderer, testsupport::recordingSystemWithMode(kW, kH));
         app::screenEnvironment().renderer = [this] { return &renderer; };
         app::screenEnvironment().startFolder = sys::ContentFolder(start.path());
         app::languageTable() = entriesUpTo44();

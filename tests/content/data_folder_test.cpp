@@ -70,7 +70,7 @@ std::vector<std::string> languageNames() {
 class DataFolderTest : public apptest::AppFixture {
 protected:
     DataFolderTest() : rendererWindow(kW, kH), renderer(&rendererWindow) {
-        apptest::startRecordingRenderer(renderer, kW, kH);
+        testsupport::startRecordingRenderer(renderer, testsupport::recordingSystemWithMode(kW, kH));
         app::screenEnvironment().renderer = [this] { return &renderer; };
         app::screenEnvironment().startFolder = dataFolder();
         EXPECT_TRUE(app::loadLanguageFile(dataFolder(), "English", app::languageTable()));

@@ -12,9 +12,8 @@
 #include "engine/sound/sound_system.h"
 #include "engine/sound/wave_file.h"
 #include "platform/audio/null_audio_device.h"
-#include "platform/audio/openal_audio_device.h"
 #include "tests/engine/sound/sound_fixtures.h"
-#include "tests/platform/audio/mix_analysis.h"
+#include "tests/support/loopback_sound_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -159,21 +158,14 @@ TEST_F(PartSoundNullTest, StereoFileIsRefusedAndLeavesNoBuffer) {
 class PartSoundLoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto loopback = std::make_unique<audio::OpenAlAudioDevice>(audio::OpenAlAudioDevice::Output::Loopback);
-        device = loopback.get();
-        system = std::make_unique<sound::SoundSystem>(std::move(loopback));
-        ASSERT_EQ(system->initSoundSystem(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(testsupport::startLoopbackSoundSystem(system, device));
         folder.write("engine.wav", soundtest::asText(sound::encodeWave(soundtest::sine(1, 16, 22050, kPeriodFrames))));
         ASSERT_EQ(s.load("engine.wav", system.get(), content), S_OK);
     }
 
     // Tone periods in one second of the mix, after the change has settled.
     int periodsPerSecond() {
-        std::vector<float> settle(2048 * 2);
-        EXPECT_EQ(device->render(settle), S_OK);
-        std::vector<float> second(22050 * 2);
-        EXPECT_EQ(device->render(second), S_OK);
-        return audiotest::upwardZeroCrossings(second);
+        return testsupport::upwardZeroCrossings(testsupport::settledMix(*device, 22050));
     }
 
     testsupport::TempFolder folder;
