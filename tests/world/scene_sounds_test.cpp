@@ -251,6 +251,16 @@ TEST_F(SceneSounds, LoopingSoundLoopsFromTheFirstFrameInRangeAndRestartsOnReturn
     EXPECT_TRUE(looping(s));
 }
 
+TEST_F(SceneSounds, ListenerInsideABoxHearsTheSoundAtItsOwnPlace) {
+    SceneSound& s = ambient(2, {100, 0, 0}, 0.0f, 0, 0);
+    s.boxSizeX = 40.0f;
+    s.boxSizeZ = 40.0f;
+    s.boxSizeY = 40.0f;
+    scene->updateAmbientSounds({110, -5, 15}, 20);
+    EXPECT_TRUE(s.sound->isSoundPlaying());
+    EXPECT_EQ(bufferOf(s).position(), (audio::Vec3{110, -5, 15}));
+}
+
 TEST_F(SceneSounds, InactiveRecordsAreLeftAlone) {
     SceneSound& s = ambient(1, {0, 0, 0}, 10.0f, 0, 0);
     s.active = false;
