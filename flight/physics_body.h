@@ -282,7 +282,7 @@ public:
 
 private:
     void loadPartMesh(const PartAssets& assets);
-    void applySphereMassFromMesh();
+    [[nodiscard]] bool applySphereMassFromMesh();
 
     std::unique_ptr<mesh::Mesh> ownedMesh;
 };
