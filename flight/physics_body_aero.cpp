@@ -9,8 +9,7 @@
 namespace flight {
 namespace {
 
-// The flight model's own rounding of pi and of 1/90, so that its angles come out as its
-// tables give them.
+// pi and 1/90 as float constants: angles and coefficients are computed in floats.
 constexpr float kPi = 3.1415927f;
 constexpr float kDegreesPerRadian = 180.0f / kPi;
 constexpr float kOneNinetieth = 0.011111111f;
