@@ -19,7 +19,8 @@ namespace {
 constexpr dReal kPartSphereDensity = 1.0;
 constexpr dReal kBodyBoxDensity = 2.0;
 constexpr float kBodyFloatVal = 0.3f;
-// The least mass (kg) and inertia (kg m^2) a part without a mesh moves by.
+// The least mass (kg) and inertia components (kg m^2) of a part after the root that has
+// no sphere to weigh as.
 constexpr float kMinPartMassKg = 0.01f;
 constexpr float kMinPartInertia = 1e-5f;
 
@@ -219,8 +220,8 @@ Status PhysicsBody::readPartRecord(sys::TokenReader& in, const PartAssets& asset
     if (root) {
         (void)setBodyMass(mass, inertia);
     } else if (!applySphereMassFromMesh()) {
-        // No mesh to weigh: the record's own values, each raised to the least a body can
-        // move by.
+        // No sphere (no mesh, or a box whose sides sum to 0): the record's values, each
+        // raised to its least.
         (void)setBodyMass(std::max(mass, kMinPartMassKg),
                           {std::max(inertia.x, kMinPartInertia), std::max(inertia.y, kMinPartInertia),
                            std::max(inertia.z, kMinPartInertia)});
