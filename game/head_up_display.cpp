@@ -69,6 +69,8 @@ HeadUpDisplay::~HeadUpDisplay() {
 }
 
 Status HeadUpDisplay::loadHud(const HudLoadContext& loadContext) {
+    // Nothing of an earlier load may point at pictures this one replaces.
+    parts = HudElements{};
     context = loadContext;
     if (context.renderer == nullptr || context.renderer->device() == nullptr) return E_FAIL;
     if (context.loadFlightScreen) {

@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"inside_a_longer_word", "idiotic", "*****ic"},
                       FilterCase{"several_words", "you dork, you moron", "you ****, you *****"},
                       FilterCase{"repeated_word_over_several_passes", "dork dork dork", "**** **** ****"},
+                      FilterCase{"word_listed_twice", "idiot, idiot, idiot", "*****, *****, *****"},
                       FilterCase{"word_made_by_a_neighbour", "dordorkk", "dor****k"},
                       FilterCase{"stars_stay", "** idiot **", "** ***** **"}),
     [](const auto& info) { return std::string(info.param.name); });
