@@ -20,7 +20,7 @@
 #include "game/head_up_display.h"
 #include "platform/audio/null_audio_device.h"
 #include "platform/window/window.h"
-#include "tests/app/app_fixture.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -61,7 +61,7 @@ public:
 class HudContentTest : public ::testing::Test {
 protected:
     HudContentTest() : window(1024, 768), renderer(&window), sounds(std::make_unique<audio::NullAudioDevice>()) {
-        apptest::startRecordingRenderer(renderer, 1024, 768);
+        testsupport::startRecordingRenderer(renderer, testsupport::recordingSystemWithMode(1024, 768));
         EXPECT_EQ(sounds.initSoundSystem(), S_OK);
     }
 

@@ -29,6 +29,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/temp_folder.h"
 
 namespace hudtest {
@@ -169,12 +170,7 @@ public:
             result = font->initDeviceObjects(device);
             return std::unique_ptr<render::Font>(std::move(font));
         });
-        gfx::RecordingSystem::Adapter adapter;
-        adapter.modes = {{kW, kH, 60, gfx::Format::X8R8G8B8}};
-        EXPECT_EQ(renderer.createD3D(
-                      std::make_unique<gfx::RecordingSystem>(std::vector<gfx::RecordingSystem::Adapter>{adapter})),
-                  S_OK);
-        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        testsupport::startRecordingRenderer(renderer, testsupport::recordingSystemWithMode(kW, kH));
         placeCamera();
         auto backend = std::make_unique<input::ScriptedInputBackend>();
         input = std::make_unique<input::InputEngine>(std::move(backend));
@@ -201,9 +197,7 @@ public:
         match.placeCraft(1, {50, 0, 300});
     }
 
-    [[nodiscard]] gfx::RecordingDevice& device() const {
-        return *static_cast<gfx::RecordingDevice*>(renderer.device());
-    }
+    [[nodiscard]] gfx::RecordingDevice& device() const { return testsupport::recordingDevice(renderer); }
 
     // The camera at the origin looking along +z, a quarter-turn field, the full viewport.
     void placeCamera() {
