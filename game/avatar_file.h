@@ -12,13 +12,12 @@
 #include "engine/image/device_context.h"
 #include "engine/image/texture.h"
 #include "engine/sys/content_path.h"
+#include "game/avatar_picture.h"
 
 namespace game {
 
 inline constexpr std::string_view kAvatarFileName = "avatar.qxi";
 inline constexpr std::string_view kDefaultAvatarFileName = "avatarDefault.tga";
-// Both sides of a stored avatar, in pixels.
-inline constexpr int kAvatarEdgePx = 64;
 
 // The user's settings folder, beside the settings file; empty when the environment names
 // none (then no avatar of the user's own is read or kept).

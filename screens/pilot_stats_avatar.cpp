@@ -37,7 +37,7 @@ void placeWindowed(window::AppWindow* w) {
 Status PilotStatsScreen::resampleAvatar(image::Texture& source, std::unique_ptr<image::Texture>& out) {
     const render::Renderer* r = app::currentRenderer();
     if (r == nullptr) return D3DERR_INVALIDCALL;
-    return image::resampleTexture(source, out, r->deviceContext(), game::kAvatarEdgePx, game::kAvatarEdgePx);
+    return image::resampleTexture(source, out, r->deviceContext(), game::kAvatarSide, game::kAvatarSide);
 }
 
 shell::PictureChooser& PilotStatsScreen::chooser() {
@@ -109,7 +109,7 @@ PilotStatsScreen::Replacement PilotStatsScreen::replaceAvatar(const std::filesys
     if (loaded->textureWidth() > kMaxPictureEdgePx || loaded->textureHeight() > kMaxPictureEdgePx) {
         return Replacement::TooLarge;
     }
-    if (loaded->textureWidth() != game::kAvatarEdgePx || loaded->textureHeight() != game::kAvatarEdgePx) {
+    if (loaded->textureWidth() != game::kAvatarSide || loaded->textureHeight() != game::kAvatarSide) {
         std::unique_ptr<image::Texture> scaled;
         if (const Status s = resampleAvatar(*loaded, scaled); s != S_OK || !scaled) {
             qxlog::write(qxlog::Level::Warning, kLog, "the picked picture cannot be scaled: %s", statusText(s));
