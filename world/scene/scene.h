@@ -162,6 +162,10 @@ public:
     [[nodiscard]] ShadowBatch& shadowBatch() override { return shadowBatch_; }
     [[nodiscard]] bool particleEffects() const override { return settings.particleEffects; }
     [[nodiscard]] d3dx::Vector3 steadyWind() const override { return wind.direction * wind.speed; }
+    [[nodiscard]] const SceneSettings& sceneSettings() const override { return settings; }
+    [[nodiscard]] TerrainShadowValues terrainShadowValues() const override {
+        return {shadowMapSize, shadowDarkness, shadowBias};
+    }
     [[nodiscard]] const MeshCache& meshCache() const { return meshes_; }
 
     // ---- start points and thermals ----
