@@ -8,13 +8,10 @@
 namespace app {
 
 namespace {
-void place(render::Renderer& r, int slot, std::unique_ptr<gui::BitmapFont> font, std::string_view file,
+void place(render::Renderer& r, int slot, std::unique_ptr<gui::BitmapFont> font, std::string_view,
            float characterSpacing, float baseScale) {
-    if (font == nullptr) {
-        qxlog::write(qxlog::Level::Warning, "app", "the font %.*s cannot be loaded; its texts stay empty",
-                     static_cast<int>(file.size()), file.data());
-        return;
-    }
+    // The font names its picture in the log when it cannot be made.
+    if (font == nullptr) return;
     font->setSpacing(characterSpacing, 0.0f);
     font->setBaseScale(baseScale);
     r.setFontSlot(slot, std::move(font));

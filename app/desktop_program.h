@@ -14,6 +14,7 @@ class FileStore;
 namespace window {
 class SdlEventPump;
 class SdlMessageBoxes;
+class VideoConnection;
 }  // namespace window
 namespace shell {
 class XdgDocumentOpener;
@@ -21,10 +22,14 @@ class XdgDocumentOpener;
 
 namespace app {
 
+class FramePacer;
+
 class DesktopProgram {
 public:
-    // `configFolder` empty: nothing is kept and there is no single-instance check. The first
-    // screen is the login screen; a caller may put another run into `parts.runFirstScreen`.
+    // `configFolder` empty: nothing is kept (no settings, no log file) and there is no
+    // single-instance check. The caller puts the first screen's run into
+    // `parts.runFirstScreen`. The desktop's video connection is made at the first question
+    // about the desktop and held until this object goes.
     DesktopProgram(const std::filesystem::path& startFolder, const std::filesystem::path& configFolder);
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
@@ -33,10 +38,15 @@ public:
     ProgramParts parts;
 
 private:
+    [[nodiscard]] bool connectToDesktop();
+
+    // Declared first, so it is the last to go.
+    std::unique_ptr<window::VideoConnection> video;
     std::unique_ptr<registry::FileStore> store;
     std::unique_ptr<window::SdlEventPump> pump;
     std::unique_ptr<window::SdlMessageBoxes> boxes;
     std::unique_ptr<shell::XdgDocumentOpener> opener;
+    std::unique_ptr<FramePacer> pacer;
 };
 
 }  // namespace app

@@ -52,8 +52,9 @@ void openHelp(Screen& caller) {
     const std::string page = helpPagePath();
     const Status opened = page.empty() ? E_FAIL : openWithDesktop(page);
     if (opened != S_OK) {
-        qxlog::write(qxlog::Level::Warning, "help", "cannot open the help page for \"%s\"",
-                     globalSettings().languageName.c_str());
+        const std::string name = globalSettings().languageName + "_Help.html";
+        qxlog::write(qxlog::Level::Warning, "help", "cannot open the help page %s",
+                     screenEnvironment().startFolder.subfolder("help").pathForNotice(name).c_str());
         showFailure(caller, lang::kHelpFailed);
     }
     finish(caller, opened);

@@ -29,6 +29,8 @@ constexpr const char* kNoLanguageText =
     "The program cannot start without one.";
 
 void sayWithoutLanguage(const ProgramParts& p) {
+    qxlog::write(qxlog::Level::Error, "app", "no language file could be read from %s",
+                 p.startFolder.pathForNotice("languages").c_str());
     if (p.boxes != nullptr) {
         (void)p.boxes->show("Quarvelind", kNoLanguageText, window::BoxButtons::Ok, window::BoxIcon::Stop);
     }
@@ -59,7 +61,7 @@ bool anotherInstanceRuns(const ProgramParts& p, std::unique_ptr<window::Instance
 std::unique_ptr<window::AppWindow> openWindow(const ProgramParts& p) {
     std::int32_t screenW = 0;
     std::int32_t screenH = 0;
-    if (p.desktopSize) p.desktopSize(screenW, screenH);
+    if (p.desktopSize && !p.desktopSize(screenW, screenH)) return nullptr;
     const window::Rect outer = chooseWindowRect(globalSettings(), screenW, screenH);
     return p.makeWindow ? p.makeWindow(languageTable().entry(lang::kTitle), outer) : nullptr;
 }
@@ -74,6 +76,13 @@ void startTracking(window::AppWindow& w) {
 }  // namespace
 
 int runProgram(ProgramParts& p) {
+    // The lock is a file, not a window looked up by its title, so it needs neither the
+    // settings nor the language, and comes first: a second start leaves before it writes
+    // anything, the log included.
+    std::unique_ptr<window::InstanceLock> lock;
+    if (anotherInstanceRuns(p, lock)) return 0;
+    if (p.openLog) p.openLog();
+
     Settings& s = globalSettings();
     if (p.settingsStore != nullptr && !loadSettings(s, *p.settingsStore)) {
         qxlog::write(qxlog::Level::Warning, "app", "the settings could not all be read; the rest are defaults");
@@ -84,9 +93,6 @@ int runProgram(ProgramParts& p) {
     }
     sys::initClock();
     sys::srand15(sys::timeMs() % 65536u);
-
-    std::unique_ptr<window::InstanceLock> lock;
-    if (anotherInstanceRuns(p, lock)) return 0;
 
     services().boxes = p.boxes;
     services().opener = p.opener;
@@ -103,6 +109,7 @@ int runProgram(ProgramParts& p) {
     // From here on notices are screens in the window, with the screens' folders and sounds.
     screenEnvironment().startFolder = p.startFolder;
     screenEnvironment().sounds = soundContext(p);
+    screenEnvironment().pacer = p.pacer;
     hooks.showMessage = [](const std::string& text) {
         MessageScreen message(text);
         (void)message.run();

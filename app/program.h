@@ -24,12 +24,18 @@ class DocumentOpener;
 
 namespace app {
 
+class FramePacer;
+
 struct ProgramParts {
     sys::ContentFolder startFolder;
     registry::Store* settingsStore = nullptr;
     std::string instanceLockPath;  // in the settings folder; empty: no single-instance check
-    // The desktop's size before any window exists, for the window rectangle.
-    std::function<void(std::int32_t& width, std::int32_t& height)> desktopSize;
+    // Starts the log file once this is the only instance, so that a second start never
+    // rewrites the log of the one that runs. Unset: no log file.
+    std::function<void()> openLog;
+    // The desktop's size before any window exists, for the window rectangle; false when no
+    // desktop can be reached (the reason is logged), which ends the start.
+    std::function<bool(std::int32_t& width, std::int32_t& height)> desktopSize;
     std::function<std::unique_ptr<window::AppWindow>(const std::string& title, const window::Rect& outer)> makeWindow;
     window::EventPump* pump = nullptr;
     window::MessageBoxes* boxes = nullptr;
@@ -38,10 +44,13 @@ struct ProgramParts {
     std::function<void()> loadBitmapFonts;
     // The first screen's whole run; every other screen runs inside it.
     std::function<void()> runFirstScreen;
+    // Paces every screen's frames; none: as fast as they present.
+    FramePacer* pacer = nullptr;
 };
 
 // The process's exit status: 0 after a normal end and for a second instance, 1 when the
-// start failed (the settings are then not saved).
+// start failed (no display, no language file, a device or data that cannot be had; the
+// settings are then not saved).
 [[nodiscard]] int runProgram(ProgramParts& parts);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/frame_pacer.h"
 #include "app/init_systems.h"
 #include "app/language_entries.h"
 #include "app/language_table.h"
@@ -25,9 +26,20 @@ void loadPicture(std::unique_ptr<image::Texture>& place, const image::DeviceCont
                  const sys::ContentFolder& pics, const std::string& name) {
     if (place) return;
     // A missing picture costs the look, not the screen: the element is drawn untextured.
+    // Every screen asks for the same pictures on every load, so each is named once.
     if (const Status s = image::loadTexture(place, context, pics, name); s != S_OK) {
-        qxlog::write(qxlog::Level::Warning, "screen", "picture %s not loaded: %s", name.c_str(), statusText(s));
+        qxlog::writeOnce(qxlog::Level::Warning, "screen", "picture %s not loaded: %s",
+                         pics.pathForNotice(name).c_str(), statusText(s));
     }
+}
+
+std::uint32_t displayRefreshHz(const render::Renderer& r) {
+    int w = 0;
+    int h = 0;
+    gfx::Format format = gfx::Format::Unknown;
+    int rate = 0;
+    if (r.adapterDisplayMode(r.adapterIndex(), w, h, format, rate) != S_OK || rate <= 0) return 0;
+    return static_cast<std::uint32_t>(rate);
 }
 }  // namespace
 
@@ -64,6 +76,7 @@ Status Screen::load() {
         title->setTextColours(0xFF00FF00u, 0xFF003300u);
     }
     if (!dim) dim = std::make_unique<gui::ScreenElement>(0.0f, 0.0f, 1.0f, 1.0f, r, blackPicture.get(), in);
+    refreshHz = displayRefreshHz(*r);
     // The first frame steps 0 ms, so a key held into the screen does not repeat at once.
     frameMs = 0;
     lastStampMs = sys::timeMs();
@@ -139,6 +152,8 @@ void Screen::keys() {
 }
 
 void Screen::update() {
+    // Before the frame time is taken, so that the wait counts in it.
+    if (FramePacer* pacer = screenEnvironment().pacer; pacer != nullptr) pacer->waitForNextFrame(refreshHz);
     const std::uint32_t stepMs = sys::timeMs() - lastStampMs;
     accumulatedMs += stepMs;
     lastStampMs = sys::timeMs();
@@ -156,7 +171,8 @@ void Screen::update() {
 void Screen::render() {
     render::Renderer* r = currentRenderer();
     if (r == nullptr || r->device() == nullptr) return;
-    if (background) {
+    // A background picture that did not load leaves the clear colour, not a white quad.
+    if (background && background->texture() != nullptr) {
         (void)background->draw(r, 0xFFFFFFFFu);
     } else {
         (void)r->clearTargetDepth(0xFF000000u, 1.0f);

@@ -22,6 +22,8 @@ class Renderer;
 
 namespace app {
 
+class FramePacer;
+
 // Where screens find the current renderer (it changes on every device rebuild), their
 // pictures and their sounds. The program entry fills it once the systems stand.
 struct ScreenEnvironment {
@@ -29,6 +31,9 @@ struct ScreenEnvironment {
     std::function<render::Renderer*()> renderer;
     sys::ContentFolder startFolder;
     sound::SoundContext sounds;  // its sound switch is not read: the settings' switch holds
+    // Holds every screen's frames to the display's refresh rate; none: frames as fast as
+    // they present (tests).
+    FramePacer* pacer = nullptr;
 };
 
 [[nodiscard]] ScreenEnvironment& screenEnvironment();
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<gui::Button> ok;
     std::unique_ptr<gui::Button> back;
     int frameMs = 0;
+    std::uint32_t refreshHz = 0;  // of the display the device is on; 0 when it does not say
     std::uint32_t lastStampMs = 0;
     std::int64_t accumulatedMs = 0;
     std::int64_t capMs = 40;

@@ -7,6 +7,11 @@ target_compile_options(qx_options INTERFACE
 if(QX_WERROR)
     target_compile_options(qx_options INTERFACE -Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O2 reports overlapping copies inside libstdc++'s std::string for plain
+    # `"text" + std::to_string(n)`: a known false -Wrestrict that would fail the release build.
+    target_compile_options(qx_options INTERFACE -Wno-restrict)
+endif()
 
 if(QX_SANITIZE)
     # Applied to every target, third-party test libraries included, so ASan's
@@ -19,6 +24,10 @@ if(QX_FUZZ)
     # Coverage for every library, so libFuzzer sees the decoders it drives; only the
     # fuzz executables link the fuzzer's own main.
     add_compile_options(-fsanitize=fuzzer-no-link)
+    # A fuzzing run is millions of inputs: optimised whatever the build type (given after
+    # the type's own flags, so it wins), with asserts kept, since they are invariants
+    # the fuzzer is looking for.
+    add_compile_options(-O2 -g)
 endif()
 
 set_property(GLOBAL PROPERTY QX_LIBRARIES "")

@@ -158,11 +158,15 @@ void readLinesFourToNine(RecordReader& r, PartRecord& p) {
     r.number(p.defMass, "defMass");
     r.number(p.inertia, "inertia");
     r.number(p.defInertia, "defInertia");
-    // The body's dynamics take these as they stand: a mass ODE cannot hold is refused here.
-    if (r.ok() && !(p.mass > 0.0f && p.inertia.x > 0.0f && p.inertia.y > 0.0f && p.inertia.z > 0.0f)) {
-        r.fail("part record has a mass or an inertia that is not above 0");
-    }
 }
+
+}  // namespace
+
+bool hasPositiveMass(const PartRecord& record) {
+    return record.mass > 0.0f && record.inertia.x > 0.0f && record.inertia.y > 0.0f && record.inertia.z > 0.0f;
+}
+
+namespace {
 
 void readLinesTenToTwelve(RecordReader& r, PartRecord& p) {
     r.flag(p.passive, "passive");

@@ -3,8 +3,9 @@
 // word by word in a fixed order. Keywords must be the ones the writer puts there; a
 // record that ends early, holds a word that is not a number where one belongs, a value
 // that is not finite, an index outside its craft, more inputs than a part has, or a name
-// that is too long or leaves its folder is refused whole, with the reason. Decoding
-// only: nothing here opens a file, makes a body or loads a mesh.
+// that is too long or leaves its folder is refused whole, with the reason. Whether its
+// mass suits a body is the part's to judge (hasPositiveMass). Decoding only: nothing
+// here opens a file, makes a body or loads a mesh.
 
 #include <array>
 #include <cstdint>
@@ -96,6 +97,10 @@ struct PartRecord {
     std::int32_t mirrorIndex = -1;
     std::int32_t recordSpare = 0;
 };
+
+// The record's mass and each inertia component are above 0: ODE can move a body by them
+// as they stand.
+[[nodiscard]] bool hasPositiveMass(const PartRecord& record);
 
 // "myType" and the kind that open a record: refused unless the word is "myType" and the
 // kind one a model file may hold.

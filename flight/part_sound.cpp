@@ -34,9 +34,10 @@ void PartSound::updatePartSound(const d3dx::Vector3& positionM, const d3dx::Vect
         playSoundLoop();
     }
     setFrequencyRatio(ratio);
-    // As the buffer takes it: 0 is the file's own rate, a value out of its range is
-    // refused and the buffer keeps its last frequency.
-    (void)setFrequency(static_cast<std::uint32_t>(frequency_));
+    // The buffer would take 0 as the file's own rate and refuse anything else outside
+    // what it plays, keeping a stale pitch; the nearest playable frequency is meant.
+    const std::int32_t playable = std::clamp(frequency_, kPlayableMinFrequencyHz, kPlayableMaxFrequencyHz);
+    (void)setFrequency(static_cast<std::uint32_t>(playable));
     (void)setPosition(positionM);
     (void)setVelocity(velocityMPerS);
 }

@@ -13,6 +13,9 @@ namespace flight {
 
 inline constexpr std::int32_t kPartSoundMinFrequencyHz = 200;
 inline constexpr std::int32_t kPartSoundMaxFrequencyHz = 18000;
+// What the buffer is handed is held to the range the audio layer plays.
+inline constexpr std::int32_t kPlayableMinFrequencyHz = 100;
+inline constexpr std::int32_t kPlayableMaxFrequencyHz = 100000;
 
 class PartSound : public sound::Sound3D {
 public:
@@ -23,7 +26,8 @@ public:
     void setFrequencyRatio(float ratio);
 
     // Starts the sound looped when it is not playing, sets the frequency for `ratio`
-    // and hands it to the buffer, then places the sound, all at once.
+    // and hands it to the buffer held to kPlayableMinFrequencyHz..kPlayableMaxFrequencyHz
+    // (so never 0, the file's own rate), then places the sound, all at once.
     void updatePartSound(const d3dx::Vector3& positionM, const d3dx::Vector3& velocityMPerS, float ratio = 1.0f);
     // Places the sound and plays it once from where it stands.
     void playPartSoundAt(const d3dx::Vector3& positionM);

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "flight/pilot_base.h"
@@ -13,13 +14,51 @@ namespace {
 // squared bounding radius.
 constexpr float kBodyCullRatio = 50000.0f;
 
-d3dx::Vector3 toVector(const dReal* v) {
-    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
+
+// One damage-smoke emitter's settings; the rest keep the emitter's defaults. The emitter
+// keeps its roll range in degrees, the smoke's is given in radians.
+struct SmokeSettings {
+    const char* texture;
+    float speedMinMps, speedMaxMps;
+    float lifeMinS, lifeMaxS, fadeFraction;
+    float startScaleMin, startScaleMax, endScaleMin, endScaleMax;
+    d3dx::Vector3 gravity;
+};
+
+constexpr SmokeSettings kBlackSmoke{"blackSmoke.qxi", 1.5f, 5.0f, 0.5f, 8.0f, 0.001f,
+                                    0.2f, 0.5f, 4.5f, 8.0f, {0.0f, 0.05f, 0.0f}};
+constexpr SmokeSettings kFireSmoke{"fireSmoke.qxi", 0.1f, 0.5f, 0.1f, 2.0f, 0.001f,
+                                   0.9f, 1.5f, 2.5f, 5.5f, {0.0f, 0.0f, 0.0f}};
+constexpr float kSmokeSlowing = 0.0001f;
+constexpr float kSmokeSpinMinRad = 0.1f;
+constexpr float kSmokeSpinMaxRad = 10.1f;
+
+std::unique_ptr<world::ParticleEmitter> makeSmoke(const BodyGraphics& graphics, const SmokeSettings& s) {
+    auto smoke = world::emitterCreate(*graphics.device, *graphics.textures);
+    // A texture that does not load leaves the smoke untextured, which is no reason to
+    // refuse the body.
+    (void)smoke->buildBillboard(s.texture, graphics.folder);
+    smoke->textureName = s.texture;
+    smoke->setParticleSpeed(s.speedMinMps, s.speedMaxMps);
+    smoke->setEmitDirection({0.0f, 0.0f, 1.0f}, 0.0f, 180.0f);
+    smoke->setParticleAge(s.lifeMinS, s.lifeMaxS);
+    smoke->fadeFraction = s.fadeFraction;
+    smoke->startScaleMin = s.startScaleMin;
+    smoke->startScaleMax = s.startScaleMax;
+    smoke->endScaleMin = s.endScaleMin;
+    smoke->endScaleMax = s.endScaleMax;
+    smoke->intervalS = 0.0f;
+    smoke->slowing = kSmokeSlowing;
+    smoke->gravity = s.gravity;
+    smoke->spinMinDeg = kSmokeSpinMinRad * kDegreesPerRadian;
+    smoke->spinMaxDeg = kSmokeSpinMaxRad * kDegreesPerRadian;
+    return smoke;
 }
 
 }  // namespace
 
-PhysicsBody::PhysicsBody(dWorldID world) {
+PhysicsBody::PhysicsBody(dWorldID world, const BodyGraphics& graphics) : smokeGraphics(graphics) {
     type = world::ObjectType::Body;
     dynamic = true;
     collidable = true;
@@ -32,6 +71,15 @@ PhysicsBody::PhysicsBody(dWorldID world) {
     dBodySetData(body, this);
     // An owner wakes the bodies of its parts when it is placed.
     dBodyDisable(body);
+    createDamageSmoke();
+}
+
+void PhysicsBody::createDamageSmoke() {
+    if (!smokeGraphics.device || !smokeGraphics.textures) {
+        return;
+    }
+    blackSmoke = makeSmoke(smokeGraphics, kBlackSmoke);
+    fireSmoke = makeSmoke(smokeGraphics, kFireSmoke);
 }
 
 PhysicsBody::~PhysicsBody() {
@@ -87,7 +135,7 @@ void PhysicsBody::setOwnedModel(std::unique_ptr<mesh::Mesh> model) {
 // ---- mirror partners ----
 
 std::unique_ptr<PhysicsBody> PhysicsBody::cloneMirrored() {
-    auto mirror = std::make_unique<PhysicsBody>(dBodyGetWorld(body));
+    auto mirror = std::make_unique<PhysicsBody>(dBodyGetWorld(body), smokeGraphics);
     copyMirroredInto(*mirror);
     mirror->parentIndex = parentIndex;
     return mirror;
@@ -177,7 +225,7 @@ void PhysicsBody::updateSound() {
         return;
     }
     const d3dx::Vector3 position{worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2]};
-    partSound->updatePartSound(position, toVector(dBodyGetLinearVel(assemblyBody())), 1.0f);
+    partSound->updatePartSound(position, fromOde(dBodyGetLinearVel(assemblyBody())), 1.0f);
 }
 
 void PhysicsBody::setSoundVolume(std::int32_t volume) {
@@ -252,8 +300,8 @@ void PhysicsBody::resolveParentPart() {
     }
 }
 
-PhysicsBody* PhysicsBody::assemblyPart() {
-    PhysicsBody* part = this;
+const PhysicsBody* PhysicsBody::assemblyPart() const {
+    const PhysicsBody* part = this;
     if (brokenOff) {
         return part;
     }
@@ -270,22 +318,27 @@ PhysicsBody* PhysicsBody::assemblyPart() {
     return part;
 }
 
-dBodyID PhysicsBody::assemblyBody() {
+PhysicsBody* PhysicsBody::assemblyPart() {
+    // The walk only reads; the part reached is one of this part's own craft.
+    return const_cast<PhysicsBody*>(std::as_const(*this).assemblyPart());
+}
+
+dBodyID PhysicsBody::assemblyBody() const {
     return assemblyPart()->body;
 }
 
 // ---- pose ----
 
 d3dx::Vector3 PhysicsBody::bodyLinearVelocity() const {
-    return toVector(dBodyGetLinearVel(body));
+    return fromOde(dBodyGetLinearVel(body));
 }
 
 d3dx::Vector3 PhysicsBody::bodyAngularVelocity() const {
-    return toVector(dBodyGetAngularVel(body));
+    return fromOde(dBodyGetAngularVel(body));
 }
 
 d3dx::Vector3 PhysicsBody::bodyPosition() const {
-    return toVector(dBodyGetPosition(body));
+    return fromOde(dBodyGetPosition(body));
 }
 
 void PhysicsBody::setBodyLinearVelocity(d3dx::Vector3 v) {

@@ -10,6 +10,11 @@
 // The ODE body is not destroyed with the object: it lives until its world is destroyed,
 // which the physics scene does after deleting the aircraft parts and before its own
 // objects; the bullet kind destroys its own.
+//
+// One physics step, in the physics scene's order: the owner hands every part its air
+// density, engine wash and wind and runs bodyPhysicsStep (a free body runs it from its
+// update); contact generation records the contact joints (registerContactJoint); the
+// world steps; the owner runs forceCheck; bodyPostStep writes the poses back.
 
 #include <ode/ode.h>
 
@@ -21,12 +26,14 @@
 #include "engine/mesh/mesh.h"
 #include "engine/sys/content_path.h"
 #include "engine/sys/token_reader.h"
+#include "flight/body_vector.h"
 #include "flight/part_record.h"
 #include "flight/part_sound.h"
 #include "flight/random_jitter.h"
 #include "platform/base/status.h"
 #include "platform/d3dx/math.h"
 #include "world/objects/scene_object.h"
+#include "world/particles/particle_emitter.h"
 
 namespace gfx {
 class Device;
@@ -51,6 +58,30 @@ inline constexpr std::int32_t kKindBullet = 9;
 
 inline constexpr int kMaxContactRecords = 12;
 
+// A self-carried body is held to these speeds (m/s, rad/s) when its airflow is sampled.
+inline constexpr float kMaxBodySpeedMps = 150.0f;
+inline constexpr float kMaxBodyAngularSpeedRadPerS = 10.0f;
+// The break test weighs the forces of one step by this factor, then adds this margin.
+inline constexpr float kBreakForceFactor = 20.0f;
+inline constexpr float kBreakMargin = 1.1f;
+// The breaker named when the forces of a step broke a part.
+inline constexpr int kBreakByForce = -2;
+// Only parts below this index smoke once broken off, black smoke in the steps below
+// kBlackSmokeSteps after breaking, fire smoke below kFireSmokeSteps (1 s and 1.6 s).
+inline constexpr std::int32_t kSmokingPartLimit = 10;
+inline constexpr std::int32_t kBlackSmokeSteps = 50;
+inline constexpr std::int32_t kFireSmokeSteps = 80;
+
+// What a body's damage smoke is drawn with: its quads are built on `device`, their
+// textures taken from `textures` in `folder`. Both must outlive the body and the
+// particles of its smoke. Without them the body has no damage smoke (tools and tests
+// that draw nothing).
+struct BodyGraphics {
+    gfx::Device* device = nullptr;
+    mesh::TextureSource* textures = nullptr;
+    sys::ContentFolder folder;
+};
+
 // Where a part record's files come from: the model folder holds the part's meshes,
 // their shape files and its sound. Without a device the part gets no mesh (tools and
 // tests that need none).
@@ -70,9 +101,10 @@ struct ContactRecord {
 class PhysicsBody : public world::SceneObject {
 public:
     // A plain body, disabled, in `world` (which must exist), with this object as its
-    // user data.
-    explicit PhysicsBody(dWorldID world);
-    // Stops the part sound; the ODE body stays in its world (see above).
+    // user data, and its two damage-smoke emitters when `graphics` allows.
+    explicit PhysicsBody(dWorldID world, const BodyGraphics& graphics = {});
+    // Stops the part sound and deletes it and the smoke emitters (particles of the smoke
+    // still alive keep their quads); the ODE body stays in its world (see above).
     ~PhysicsBody() override;
 
     // ---- scene object operations ----
@@ -80,8 +112,15 @@ public:
     void drawGeometry(world::DrawLayer& layer) override;
     // Only a body that is neither hidden nor owned receives projected shadows.
     void projectShadows(world::DrawLayer& layer) override;
+    // A free body runs its own bodyPhysicsStep; an owned one is stepped by its owner.
+    void update(float dtSeconds) override;
     // shadowCentre follows the body; nothing else.
     void animate(float dtSeconds) override;
+    // In this order: false when either has noCollide; false for a bullet of this part's
+    // own craft; true for anything but a body; false for two bodies of one assembly; false
+    // when neither ODE body is enabled; false for two parts of one craft while neither is
+    // broken off; true otherwise.
+    [[nodiscard]] bool canCollideWith(const world::SceneObject& other) const override;
     // The object's hidden flag makes it invisible; otherwise the squared eye distance,
     // and with distanceCull beyond 50000 squared radii the body is invisible. The
     // scene's cull ratio is not used.
@@ -116,6 +155,26 @@ public:
     virtual void setSoundVolume(std::int32_t volume);
     // Back to the model pose, still, whole and with working inputs.
     virtual void resetBodyState();
+    // The break test after the world step: the part's own forces of the step (x 20) and
+    // the contact forces recorded for it, with a margin of 1.1, against maxForce and
+    // maxTorque; then the forces ODE still holds on the part's body. A part that breaks
+    // posts kMessageHit to its owner, is broken off by it (index, kBreakByForce) and
+    // stops its sound, at most once per check. The contact records are emptied; a
+    // broken-off part only empties them.
+    virtual void forceCheck();
+    // Lift, drag and a third value for the current angleOfAttack. A plain body's drag
+    // runs from dragCo (flow along it) to maxDragCo (flow across it); its lift, liftCo x
+    // the sine of twice the angle (sign turned beyond +-90 degrees), peaks at 45 and 135.
+    virtual void aeroCoefficient(float& lift, float& drag, float& extra);
+    // The part's step before the world step: nothing while its assembly body sleeps;
+    // otherwise the airflow is sampled, a broken-off part counts its steps, smokes and is
+    // damped, a free part or one its root no longer carries is damped, and a plain body
+    // carried by the root feels its aerodynamics. waterDepth is -1 afterwards. dt in s.
+    virtual void bodyPhysicsStep(float dtSeconds);
+    // The pose after the world step into bodyMatrix and worldMatrix: the root part at its
+    // body less centreOffset, a part its root carries as the joint step left it, every
+    // other body at its body; then scale, boundCentre and shadowCentre.
+    virtual void bodyPostStep();
     // The part record from the name on, for `owner`. A refused record (E_FAIL, the
     // reason in `error`) leaves the part as it was; a missing mesh is no failure.
     [[nodiscard]] virtual Status readPartRecord(sys::TokenReader& in, const PartAssets& assets, PilotBase& owner,
@@ -133,7 +192,8 @@ public:
     // The part whose body carries this one. A parent chain that loops ends after
     // kMaxCraftParts links, at the part reached.
     [[nodiscard]] PhysicsBody* assemblyPart();
-    [[nodiscard]] dBodyID assemblyBody();
+    [[nodiscard]] const PhysicsBody* assemblyPart() const;
+    [[nodiscard]] dBodyID assemblyBody() const;
 
     // ---- pose ----
     [[nodiscard]] d3dx::Vector3 bodyLinearVelocity() const;
@@ -161,6 +221,38 @@ public:
     [[nodiscard]] bool setBodyMass(float m, d3dx::Vector3 inertiaDiagonal);
     // mass and inertia from the ODE body.
     void readBackMass();
+
+    // ---- per-step physics ----
+    // airVelocity, localAngularVelocity (part frame) and spinVelocity from the assembly
+    // body, less the share engEffect of craftThrust and the wind; a self-carried body
+    // whose airflow exceeds kMaxBodySpeedMps (its spin kMaxBodyAngularSpeedRadPerS) is
+    // set to the clamped airflow. False, with all three zero and the body untouched,
+    // when the values are not finite: the part then applies nothing this step.
+    [[nodiscard]] bool sampleVelocities();
+    // A force (N) at a point (m), both in the part frame, onto the assembly body; it
+    // counts into forceSum. A force or point that is not finite is not applied.
+    void addForceAtRelPoint(d3dx::Vector3 forceN, d3dx::Vector3 pointM);
+    // The part's own body loses linDamp x dt of its speed, and angDamp x dt of its spin
+    // and then angDamp x dt rad/s more, stopping once the spin is that small. dt in s.
+    void applyDamping(float dtSeconds);
+    // Drag along the flow and lift along the part's x axis across it, at the body origin.
+    void plainBodyAero();
+    // 0.5 x density x area x speed^2, in N per unit coefficient.
+    [[nodiscard]] float aeroForce(float densityKgPerM3, float speedMps) const;
+    // angleOfAttack (degrees, -180..180) of the flow `direction` against the axes: asin of
+    // its share along axisA, turned to the far side when it runs along axisB.
+    void computeAngleOfAttack(d3dx::Vector3 direction, d3dx::Vector3 axisA, d3dx::Vector3 axisB);
+    // Where a kind may bend the coefficients of aeroCoefficient; a plain body keeps them.
+    void adjustCoefficients(float& lift, float& drag, float& extra) const;
+    // Directs the feedback of a contact joint of this step into the next contact record;
+    // side 1: the part is the joint's first body, 2: its second. A 13th and later joint
+    // of the step, or another side, is not recorded.
+    void registerContactJoint(dJointID joint, int side);
+    // The inputs on `channel` fail (the joint that carried it broke).
+    void failInput(std::int32_t channel);
+    // Input i's weight x the owner's output of its channel; 0 for a failed input once the
+    // root part no longer carries the part, without an owner, or for no such input.
+    [[nodiscard]] float inputValue(int i) const;
 
     // The mesh the part owns (read from its record) becomes its model.
     void setOwnedModel(std::unique_ptr<mesh::Mesh> model);
@@ -276,13 +368,22 @@ public:
     float soundPitch = 1000.0f;
     std::int32_t soundFreqLow = 10000;  // Hz
     std::int32_t soundFreqHigh = 25000;
+    // Damage smoke, spawned while the part is broken off; none without graphics.
+    std::unique_ptr<world::ParticleEmitter> blackSmoke;
+    std::unique_ptr<world::ParticleEmitter> fireSmoke;
     bool missileTracked = false;
     bool missileWarning = false;
     float missileDistanceSq = 0.0f;
 
 private:
+    void createDamageSmoke();
+    // One particle of `emitter` into the body's scene at the body.
+    void puffSmoke(world::ParticleEmitter& emitter);
+    void breakPart();
     void loadPartMesh(const PartAssets& assets);
-    void applySphereMassFromMesh();
+    [[nodiscard]] bool applySphereMassFromMesh();
+
+    BodyGraphics smokeGraphics;
 
     std::unique_ptr<mesh::Mesh> ownedMesh;
 };

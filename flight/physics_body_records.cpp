@@ -1,6 +1,7 @@
 // The records of a physics body: the part record of a model file and the BODY record
 // of a landscape.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -18,6 +19,10 @@ namespace {
 constexpr dReal kPartSphereDensity = 1.0;
 constexpr dReal kBodyBoxDensity = 2.0;
 constexpr float kBodyFloatVal = 0.3f;
+// The least mass (kg) and inertia components (kg m^2) of a part after the root that has
+// no sphere to weigh as.
+constexpr float kMinPartMassKg = 0.01f;
+constexpr float kMinPartInertia = 1e-5f;
 
 // The BODY record's own values after the shared record.
 struct BodyExtras {
@@ -196,20 +201,30 @@ Status PhysicsBody::readPartRecord(sys::TokenReader& in, const PartAssets& asset
     if (!readPartRecordText(in, record, error)) {
         return E_FAIL;
     }
+    // Parts are added as they are read, so only the root finds no part 0. The root moves
+    // by the mass of its record, which must be one ODE can hold; every later part weighs
+    // as the sphere of its mesh, whatever its record says.
+    const bool root = partOwner.getPart(0) == nullptr;
+    if (root && !hasPositiveMass(record)) {
+        error = "part record of the root part has a mass or an inertia that is not above 0";
+        return E_FAIL;
+    }
     owner = &partOwner;
     partFolder = assets.folder;
     applyPartRecord(record);
     setBodySound(partOwner.soundSystem);
     loadPartMesh(assets);
-    // The reader refuses masses ODE cannot hold, so this always takes.
-    (void)setBodyMass(mass, inertia);
     orientPart(di, inc, sweep);
     setBodyPosition(modelPosition);
     setBodyRotation(partRotation);
-    // Every part after the root weighs as a sphere of its mesh; the root keeps the mass
-    // of its record.
-    if (partOwner.getPart(0)) {
-        applySphereMassFromMesh();
+    if (root) {
+        (void)setBodyMass(mass, inertia);
+    } else if (!applySphereMassFromMesh()) {
+        // No sphere (no mesh, or a box whose sides sum to 0): the record's values, each
+        // raised to its least.
+        (void)setBodyMass(std::max(mass, kMinPartMassKg),
+                          {std::max(inertia.x, kMinPartInertia), std::max(inertia.y, kMinPartInertia),
+                           std::max(inertia.z, kMinPartInertia)});
     }
     // Parts are fused into their parents while the craft is whole, whatever the record says.
     useColl = false;
@@ -234,18 +249,23 @@ void PhysicsBody::loadPartMesh(const PartAssets& assets) {
     }
 }
 
-void PhysicsBody::applySphereMassFromMesh() {
-    // Without a mesh there is nothing to weigh: the record's mass stays.
+bool PhysicsBody::applySphereMassFromMesh() {
     if (!mesh) {
-        return;
+        return false;
     }
     const d3dx::Vector3 extent = mesh->boundsMax() - mesh->boundsMin();
     const dReal radius = (static_cast<dReal>(extent.x) + extent.y + extent.z) / 3.0;
+    // A box whose sides sum to nothing has no sphere.
+    if (!(radius > 0.0)) {
+        return false;
+    }
     dMass dm;
     dMassSetSphere(&dm, kPartSphereDensity, radius);
-    if (radius > 0.0 && dMassCheck(&dm)) {
-        dBodySetMass(body, &dm);
+    if (!dMassCheck(&dm)) {
+        return false;
     }
+    dBodySetMass(body, &dm);
+    return true;
 }
 
 Status PhysicsBody::writePartRecord(std::string& out, bool saveMesh) {

@@ -65,6 +65,9 @@ public:
     bool startsOnWater = false;  // from the model file: chooses a water start
     bool dead = false;           // no message is accepted until the craft is reset
     bool awake = false;
+    // The match's player slot of the craft, which its bullets and mounted missiles carry
+    // as their ownerId; -1 for none.
+    std::int32_t playerId = -1;
     // The sound system the craft was loaded with; null without sound. Not owned.
     sound::SoundSystem* soundSystem = nullptr;
 };

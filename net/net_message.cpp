@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/image/bit_packer.h"
+#include "engine/sys/bit_packer.h"
 
 namespace net {
 
@@ -36,8 +36,8 @@ bool NetMessage::write(std::span<std::uint8_t> out) const {
     const auto message = out.first(length);
     std::fill(message.begin(), message.end(), std::uint8_t{0});
     message[0] = length;
-    image::putBits8(&message[1], 0, 5, type, 0);
-    image::putBits8(&message[1], 5, 3, slot, 0);
+    sys::putBits8(&message[1], 0, 5, type, 0);
+    sys::putBits8(&message[1], 5, 3, slot, 0);
     writeFields(message);
     return true;
 }
@@ -48,8 +48,8 @@ bool NetMessage::read(std::span<const std::uint8_t> block) {
     }
     std::uint8_t readType = 0;
     std::uint8_t readSlot = 0;
-    image::putBits8(&readType, 0, 5, block[1], 0);
-    image::putBits8(&readSlot, 0, 3, block[1], 5);
+    sys::putBits8(&readType, 0, 5, block[1], 0);
+    sys::putBits8(&readSlot, 0, 3, block[1], 5);
     // The header's three bits reach slot 7; no match has more than six players.
     if (readType != type || readSlot >= kMaxPlayers) {
         return false;

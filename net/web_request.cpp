@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/sys/clock.h"
-#include "platform/registry/atomic_file.h"
+#include "platform/base/atomic_file.h"
 
 namespace net {
 
@@ -297,7 +297,7 @@ void WebRequest::finishRequest(HttpReplyReader& reader) {
         return;
     }
     if (toFile) {
-        if (!registry::writeFileAtomically(fileName, download, kDownloadFileMode)) {
+        if (!files::writeFileAtomically(fileName, download, kDownloadFileMode)) {
             setRequestError(kNoStorage);
         }
         return;

@@ -126,7 +126,8 @@ Status DisplayScreen::load() {
     const sys::ContentFolder pics = app::screenEnvironment().startFolder.subfolder("pics");
     if (const Status s = image::loadTexture(performanceTexture, r->deviceContext(), pics, "performanceScreen.jpg");
         s != S_OK) {
-        qxlog::write(qxlog::Level::Error, "display", "performanceScreen.jpg not loaded: %s", statusText(s));
+        qxlog::writeOnce(qxlog::Level::Error, "display", "picture %s not loaded: %s",
+                         pics.pathForNotice("performanceScreen.jpg").c_str(), statusText(s));
         return s;
     }
     displayTexture = backgroundElement() != nullptr ? backgroundElement()->texture() : nullptr;

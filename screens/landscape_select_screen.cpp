@@ -62,10 +62,11 @@ std::unique_ptr<image::Texture> loadLandscapePicture(const std::string& landscap
     std::unique_ptr<image::Texture> picture;
     const render::Renderer* r = app::currentRenderer();
     if (r == nullptr) return picture;
-    if (const Status s = image::loadTexture(picture, r->deviceContext(), landscapeFolder(landscape), file);
-        s != S_OK) {
-        qxlog::write(qxlog::Level::Warning, "landscapes", "%s of %s not loaded: %s", file.c_str(), landscape.c_str(),
-                     statusText(s));
+    const sys::ContentFolder folder = landscapeFolder(landscape);
+    if (const Status s = image::loadTexture(picture, r->deviceContext(), folder, file); s != S_OK) {
+        // Asked for again at every load and every turn of the choice: named once.
+        qxlog::writeOnce(qxlog::Level::Warning, "landscapes", "picture %s not loaded: %s",
+                         folder.pathForNotice(file).c_str(), statusText(s));
     }
     return picture;
 }

@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings as errors for our code) and runs every test
-# through CTest.
+# Installs what is missing, then builds and runs every test through CTest twice: in the
+# debug build with AddressSanitizer and UndefinedBehaviorSanitizer, and in the release
+# build, so that nothing passes only because the sanitizers change memory reuse or timing.
+# Warnings in our own code are errors in both. Both suites always run; the script fails
+# when either build or either suite fails. Extra arguments go to both CTest runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/install-deps.sh"
 
-build="$root/build/debug"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON
-cmake --build "$build" --parallel
-
-jobs="$(nproc 2>/dev/null || echo 4)"
+# QX_JOBS caps the build and test parallelism on a shared machine.
+jobs="${QX_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Rendered tests draw on Mesa's software rasteriser through SDL's offscreen driver.
 export LIBGL_ALWAYS_SOFTWARE=1
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@"
+
+# suite <name> <build folder> <cmake options...>: configures, builds and runs one suite.
+suite() {
+    local name="$1" build="$2"
+    shift 2
+    echo "== $name suite ($build)"
+    cmake -S "$root" -B "$build" -G Ninja -DQX_WERROR=ON "$@" &&
+        cmake --build "$build" --parallel "$jobs" &&
+        ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "${ctest_args[@]}"
+}
+
+ctest_args=("$@")
+failed=()
+suite debug "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON || failed+=(debug)
+suite release "$root/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF || failed+=(release)
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "tools/test.sh: the ${failed[*]} suite failed" >&2
+    exit 1
+fi

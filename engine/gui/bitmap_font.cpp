@@ -7,6 +7,7 @@
 #include "engine/gui/screen_vertex.h"
 #include "engine/gui/text_quads.h"
 #include "engine/image/image_loader.h"
+#include "platform/base/log.h"
 
 namespace gui {
 BitmapFont::BitmapFont(const GlyphTable& table, int cellW, int cellH)
@@ -19,7 +20,11 @@ std::unique_ptr<BitmapFont> BitmapFont::createBitmapFont(const image::DeviceCont
                                                          std::span<const unsigned char> charMap, int cellW, int cellH) {
     if (cellW < 1 || cellH < 1) return nullptr;
     std::unique_ptr<image::Texture> texture;
-    if (failed(image::loadTextureFormat(texture, context, folder, fileName, pixel::Format::A8R8G8B8)) || !texture) {
+    if (const Status s = image::loadTextureFormat(texture, context, folder, fileName, pixel::Format::A8R8G8B8);
+        failed(s) || !texture) {
+        // Fonts are made again on every device rebuild: the picture is named once.
+        qxlog::writeOnce(qxlog::Level::Warning, "font", "the font picture %s cannot be loaded (%s); its texts stay empty",
+                         folder.pathForNotice(fileName).c_str(), failed(s) ? statusText(s) : "no texture");
         return nullptr;
     }
     gfx::LockedRect locked;

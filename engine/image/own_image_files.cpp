@@ -6,7 +6,7 @@
 #include "engine/image/qxi_format.h"
 #include "engine/image/qxj_format.h"
 #include "engine/image/texture_fill.h"
-#include "platform/registry/atomic_file.h"
+#include "platform/base/atomic_file.h"
 
 namespace image {
 namespace {
@@ -88,7 +88,7 @@ Status saveQxiImage(Texture& texture, const std::filesystem::path& file) {
         for (int x = 0; x < picture.width; ++x) picture.at(x, y) = texture.getPixel(x, y);
     (void)texture.unlockTexture();
     const std::vector<std::uint8_t> bytes = encodeQxi(picture);
-    if (bytes.empty() || !registry::writeFileAtomically(file, bytes, kPictureFileMode)) return E_FAIL;
+    if (bytes.empty() || !files::writeFileAtomically(file, bytes, kPictureFileMode)) return E_FAIL;
     return S_OK;
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/image/bit_packer.h"
+#include "engine/sys/bit_packer.h"
+#include "platform/base/byte_io.h"
 
 namespace image {
 namespace {
@@ -19,29 +20,25 @@ std::uint32_t argbOf(const Channels& c) {
     return (std::uint32_t{c[0]} << 24) | (std::uint32_t{c[1]} << 16) | (std::uint32_t{c[2]} << 8) | c[3];
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 // Appends fields least significant bit first; a byte is written as soon as it is full.
 class BitWriter {
 public:
     explicit BitWriter(std::vector<std::uint8_t>& out) : out(out) {}
 
     void write(std::uint8_t range, std::uint8_t value) {
-        const int b = bitsForRange(range);
+        const int b = sys::bitsForRange(range);
         if (b == 0) return;
         if (count + b < 8) {
-            putBits8(&byte, count, b, value, 0);
+            sys::putBits8(&byte, count, b, value, 0);
             count += b;
         } else if (count + b == 8) {
-            putBits8(&byte, count, b, value, 0);
+            sys::putBits8(&byte, count, b, value, 0);
             emit();
         } else {
             const int k = 8 - count;
-            putBits8(&byte, count, k, value, 0);
+            sys::putBits8(&byte, count, k, value, 0);
             emit();
-            putBits8(&byte, 0, b - k, value, k);
+            sys::putBits8(&byte, 0, b - k, value, k);
             count = b - k;
         }
     }
@@ -63,47 +60,34 @@ private:
 // Takes fields as BitWriter wrote them; reading past the end fails the reader.
 class BitReader {
 public:
-    BitReader(std::span<const std::uint8_t> bytes, std::size_t pos) : data(bytes), pos(pos) {}
+    explicit BitReader(byteio::ByteReader& bytes) : in(bytes) {}
 
     [[nodiscard]] std::uint8_t read(int n) {
         if (n == 0) return 0;
-        if (used == 0 && !next()) return 0;
+        if (used == 0) byte = in.u8();
         std::uint8_t r = 0;
         if (n + used < 8) {
-            putBits8(&r, 0, n, byte, used);
+            sys::putBits8(&r, 0, n, byte, used);
             used += n;
         } else if (n + used == 8) {
-            putBits8(&r, 0, n, byte, used);
+            sys::putBits8(&r, 0, n, byte, used);
             used = 0;
         } else {
             const int k = 8 - used;
-            putBits8(&r, 0, k, byte, used);
-            if (!next()) return 0;
-            putBits8(&r, k, n - k, byte, 0);
+            sys::putBits8(&r, 0, k, byte, used);
+            byte = in.u8();
+            sys::putBits8(&r, k, n - k, byte, 0);
             used = n - k;
         }
         return r;
     }
     // A new block starts on the next byte.
     void alignToByte() { used = 0; }
-    [[nodiscard]] bool ok() const { return !bad; }
-    [[nodiscard]] std::size_t offset() const { return pos; }
-    void skipTo(std::size_t p) { pos = p; }
 
 private:
-    bool next() {
-        if (pos >= data.size()) {
-            bad = true;
-            return false;
-        }
-        byte = data[pos++];
-        return true;
-    }
-    std::span<const std::uint8_t> data;
-    std::size_t pos;
+    byteio::ByteReader& in;
     std::uint8_t byte = 0;
     int used = 0;
-    bool bad = false;
 };
 
 void encodeBlock(const d3dx::ArgbImage& image, int bx, int by, std::vector<std::uint8_t>& out) {
@@ -132,37 +116,22 @@ void encodeBlock(const d3dx::ArgbImage& image, int bx, int by, std::vector<std::
     bits.flush();
 }
 
-std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
-    return static_cast<std::int32_t>(v);
-}
-
-bool decodeRaw(std::span<const std::uint8_t> bytes, d3dx::ArgbImage& image) {
-    if ((bytes.size() - 12) / 4 < image.pixels.size()) return false;
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const std::uint8_t* p = &bytes[12 + i * 4];
-        image.pixels[i] = argbOf({p[0], p[1], p[2], p[3]});
+bool decodeRaw(byteio::ByteReader& in, d3dx::ArgbImage& image) {
+    for (std::uint32_t& p : image.pixels) {
+        Channels c{};
+        for (std::uint8_t& v : c) v = in.u8();
+        p = argbOf(c);
     }
-    return true;
+    return in.ok();
 }
 
-bool decodeBlocks(std::span<const std::uint8_t> bytes, int blockSize, d3dx::ArgbImage& image) {
-    const int blocksX = image.width / blockSize;
-    const int blocksY = image.height / blockSize;
-    // Each block takes at least its 8 bytes of minima and ranges.
-    if (static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksY) > (bytes.size() - 16) / 8) return false;
-    BitReader bits(bytes, 16);
-    for (int by = 0; by < blocksY; ++by) {
-        for (int bx = 0; bx < blocksX; ++bx) {
-            const std::size_t at = bits.offset();
-            if (bytes.size() - at < 8) return false;
+bool decodeBlocks(byteio::ByteReader& in, int blockSize, d3dx::ArgbImage& image) {
+    BitReader bits(in);
+    for (int by = 0; by < image.height / blockSize; ++by) {
+        for (int bx = 0; bx < image.width / blockSize; ++bx) {
             Channels lo{}, count{};
-            for (std::size_t i = 0; i < 4; ++i) {
-                lo[i] = bytes[at + i];
-                count[i] = static_cast<std::uint8_t>(bitsForRange(bytes[at + 4 + i]));
-            }
-            bits.skipTo(at + 8);
+            for (std::uint8_t& v : lo) v = in.u8();
+            for (std::uint8_t& v : count) v = static_cast<std::uint8_t>(sys::bitsForRange(in.u8()));
             bits.alignToByte();
             for (int y = by * blockSize; y < (by + 1) * blockSize; ++y) {
                 for (int x = bx * blockSize; x < (bx + 1) * blockSize; ++x) {
@@ -171,11 +140,20 @@ bool decodeBlocks(std::span<const std::uint8_t> bytes, int blockSize, d3dx::Argb
                     image.at(x, y) = argbOf(c);
                 }
             }
-            if (!bits.ok()) return false;
+            if (!in.ok()) return false;
             bits.alignToByte();
         }
     }
     return true;
+}
+
+// Whether the file can hold the blocks: each takes its 8 bytes of minima and ranges, and
+// its pixels at least one byte per 8, what the writer's 8 x 8 blocks cost at their
+// cheapest. Blocks of a larger edge are charged the same per pixel, so a short file
+// cannot claim a large picture through them.
+bool blocksFit(std::size_t blocks, std::size_t blockSize, std::size_t stored) {
+    const std::size_t perBlock = std::max<std::size_t>(8, blockSize * blockSize / 8);
+    return blocks <= stored / perBlock;
 }
 
 // The pixels right of and below the whole blocks repeat the nearest stored pixel.
@@ -196,49 +174,49 @@ std::vector<std::uint8_t> encodeQxi(const d3dx::ArgbImage& image) {
         return {};
     }
     std::vector<std::uint8_t> out;
-    put32(out, 0);
-    put32(out, static_cast<std::uint32_t>(image.height));
-    put32(out, static_cast<std::uint32_t>(image.width));
+    byteio::ByteWriter w(out);
+    w.u32(0);
+    w.i32(image.height);
+    w.i32(image.width);
     if (image.width < kQxiRawBelow || image.height < kQxiRawBelow) {
         for (const std::uint32_t p : image.pixels) {
             const Channels c = channelsOf(p);
-            out.insert(out.end(), c.begin(), c.end());
+            w.bytes(c);
         }
         return out;
     }
-    put32(out, kQxiBlockSize);
+    w.i32(kQxiBlockSize);
     for (int by = 0; by < image.height / kQxiBlockSize; ++by)
         for (int bx = 0; bx < image.width / kQxiBlockSize; ++bx) encodeBlock(image, bx, by, out);
     return out;
 }
 
 Status decodeQxi(std::span<const std::uint8_t> bytes, d3dx::ArgbImage& out) {
-    if (bytes.size() < 12) return D3DXERR_INVALIDDATA;
-    const std::int32_t height = readI32(bytes, 4);
-    const std::int32_t width = readI32(bytes, 8);
-    if (!d3dx::imageSizeAllowed(width, height)) return D3DXERR_INVALIDDATA;
-    const bool raw = width < kQxiRawBelow || height < kQxiRawBelow;
-    if (raw) {
-        if ((bytes.size() - 12) / 4 < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-            return D3DXERR_INVALIDDATA;
-        }
+    byteio::ByteReader in(bytes);
+    (void)in.u32();
+    const std::int32_t height = in.i32();
+    const std::int32_t width = in.i32();
+    if (!in.ok() || !d3dx::imageSizeAllowed(width, height)) return D3DXERR_INVALIDDATA;
+    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width < kQxiRawBelow || height < kQxiRawBelow) {
+        if (in.remaining() / 4 < pixels) return D3DXERR_INVALIDDATA;
         d3dx::ArgbImage image(width, height);
-        if (!decodeRaw(bytes, image)) return D3DXERR_INVALIDDATA;
+        if (!decodeRaw(in, image)) return D3DXERR_INVALIDDATA;
         out = std::move(image);
         return S_OK;
     }
-    if (bytes.size() < 16) return D3DXERR_INVALIDDATA;
-    const std::int32_t blockSize = readI32(bytes, 12);
-    if (blockSize < 1 || blockSize > kQxiMaxBlockSize) return D3DXERR_INVALIDDATA;
+    const std::int32_t blockSize = in.i32();
+    if (!in.ok() || blockSize < 1 || blockSize > kQxiMaxBlockSize) return D3DXERR_INVALIDDATA;
     const int blocksX = width / blockSize, blocksY = height / blockSize;
-    // A block edge beyond the picture would store nothing at all, and a 16-byte file
-    // could then claim the largest picture; sizes are checked before it is allocated.
+    // A block edge beyond the picture would store nothing at all; every size is checked
+    // against the file before the picture is allocated.
     if (blocksX == 0 || blocksY == 0 ||
-        static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksY) > (bytes.size() - 16) / 8) {
+        !blocksFit(static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksY),
+                   static_cast<std::size_t>(blockSize), in.remaining())) {
         return D3DXERR_INVALIDDATA;
     }
     d3dx::ArgbImage image(width, height);
-    if (!decodeBlocks(bytes, blockSize, image)) return D3DXERR_INVALIDDATA;
+    if (!decodeBlocks(in, blockSize, image)) return D3DXERR_INVALIDDATA;
     fillUncovered(image, blocksX * blockSize, blocksY * blockSize);
     out = std::move(image);
     return S_OK;

@@ -22,10 +22,13 @@ inline constexpr int kQxiRawBelow = 32;
 // Empty when the picture has no pixels or is larger than the decoders accept.
 [[nodiscard]] std::vector<std::uint8_t> encodeQxi(const d3dx::ArgbImage& image);
 
-// Checks every size against the file: dimensions 1..16384, a block edge of 1..256
-// that fits the picture at least once each way, and data for every stored pixel (a
-// short file fails with D3DXERR_INVALIDDATA and leaves `out` as it was). The right
-// and bottom pixels that no whole block covers repeat the nearest stored pixel.
+// Checks every size against the file before the picture is allocated: dimensions
+// 1..d3dx::kMaxImageEdge, a block edge of 1..256 that fits the picture at least once
+// each way, and room for every stored pixel (4 bytes each raw; per block its 8 bytes of
+// minima and ranges and at least one byte per 8 of its pixels, as the writer's blocks
+// of 8 take at their smallest). A file that fails fails with D3DXERR_INVALIDDATA and
+// leaves `out` as it was. The right and bottom pixels that no whole block covers
+// repeat the nearest stored pixel.
 [[nodiscard]] Status decodeQxi(std::span<const std::uint8_t> bytes, d3dx::ArgbImage& out);
 
 }  // namespace image

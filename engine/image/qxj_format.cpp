@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/base/byte_io.h"
+
 namespace image {
 namespace {
 
@@ -23,16 +25,6 @@ void transform(std::span<std::uint8_t> bytes, bool scramble) {
     }
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
-    return v;
-}
-
 void appendScrambled(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& file) {
     const std::size_t start = out.size();
     out.insert(out.end(), file.begin(), file.end());
@@ -49,26 +41,27 @@ std::vector<std::uint8_t> encodeQxj(const QxjContents& c) {
     if (c.colourFile.size() > kMax || c.alphaFile.size() > kMax) return {};
     if (c.hasColourImage() == c.colourFile.empty() || c.hasAlpha == c.alphaFile.empty()) return {};
     std::vector<std::uint8_t> out;
-    put32(out, c.hasAlpha ? 1u : 0u);
-    put32(out, c.alphaColour);
-    put32(out, static_cast<std::uint32_t>(c.colourFile.size()));
-    put32(out, static_cast<std::uint32_t>(c.alphaFile.size()));
+    byteio::ByteWriter w(out);
+    w.u32(c.hasAlpha ? 1u : 0u);
+    w.u32(c.alphaColour);
+    w.u32(static_cast<std::uint32_t>(c.colourFile.size()));
+    w.u32(static_cast<std::uint32_t>(c.alphaFile.size()));
     if (c.hasColourImage()) appendScrambled(out, c.colourFile);
     if (c.hasAlpha) appendScrambled(out, c.alphaFile);
     return out;
 }
 
 Status decodeQxj(std::span<const std::uint8_t> bytes, QxjContents& out) {
-    if (bytes.size() < 16) return D3DXERR_INVALIDDATA;
+    byteio::ByteReader in(bytes);
     QxjContents c;
-    c.hasAlpha = read32(bytes, 0) != 0;
-    c.alphaColour = read32(bytes, 4);
-    const std::size_t colourSize = c.hasColourImage() ? read32(bytes, 8) : 0;
-    const std::size_t alphaSize = c.hasAlpha ? read32(bytes, 12) : 0;
-    const std::size_t body = bytes.size() - 16;
-    if (colourSize > body || alphaSize > body - colourSize) return D3DXERR_INVALIDDATA;
-    const auto colour = bytes.subspan(16, colourSize);
-    const auto alpha = bytes.subspan(16 + colourSize, alphaSize);
+    c.hasAlpha = in.u32() != 0;
+    c.alphaColour = in.u32();
+    const std::uint32_t colourField = in.u32();
+    const std::uint32_t alphaField = in.u32();
+    if (!in.ok()) return D3DXERR_INVALIDDATA;
+    const auto colour = in.bytes(c.hasColourImage() ? colourField : 0);
+    const auto alpha = in.bytes(c.hasAlpha ? alphaField : 0);
+    if (!in.ok()) return D3DXERR_INVALIDDATA;
     c.colourFile.assign(colour.begin(), colour.end());
     c.alphaFile.assign(alpha.begin(), alpha.end());
     unscrambleQxj(c.colourFile);

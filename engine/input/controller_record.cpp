@@ -1,9 +1,12 @@
 #include "engine/input/controller_record.h"
 
 #include <algorithm>
-#include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "platform/base/byte_io.h"
 
 namespace input {
 
@@ -22,50 +25,6 @@ float clampValue(float v) {
 float sideScale(std::int64_t range) {
     return range > 0 ? static_cast<float>(1000.0 / static_cast<double>(range)) : 0.0f;
 }
-
-class ByteWriter {
-public:
-    explicit ByteWriter(std::span<std::uint8_t> out) : out(out) {}
-    void u8(std::uint8_t v) { out[pos++] = v; }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            out[pos++] = static_cast<std::uint8_t>(v >> (8 * i));
-        }
-    }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-    void pad(std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            u8(0);
-        }
-    }
-    [[nodiscard]] std::size_t position() const { return pos; }
-
-private:
-    std::span<std::uint8_t> out;
-    std::size_t pos = 0;
-};
-
-class ByteReader {
-public:
-    explicit ByteReader(std::span<const std::uint8_t> in) : in(in) {}
-    std::uint8_t u8() { return in[pos++]; }
-    std::uint32_t u32() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<std::uint32_t>(in[pos++]) << (8 * i);
-        }
-        return v;
-    }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    float f32() { return std::bit_cast<float>(u32()); }
-    void skip(std::size_t n) { pos += n; }
-    [[nodiscard]] std::size_t position() const { return pos; }
-
-private:
-    std::span<const std::uint8_t> in;
-    std::size_t pos = 0;
-};
 
 }  // namespace
 
@@ -155,8 +114,9 @@ void ControllerRecord::setChannelAxis(int channel, int axis) {
 }
 
 std::array<std::uint8_t, kControllerRecordBytes> ControllerRecord::toBytes() const {
-    std::array<std::uint8_t, kControllerRecordBytes> bytes{};
-    ByteWriter w(bytes);
+    std::vector<std::uint8_t> written;
+    written.reserve(kControllerRecordBytes);
+    byteio::ByteWriter w(written);
     w.u32(0);
     for (auto f : inverted) w.u8(f);
     for (auto a : axisOfChannel) w.i32(a);
@@ -166,10 +126,13 @@ std::array<std::uint8_t, kControllerRecordBytes> ControllerRecord::toBytes() con
     for (auto s : scaleAbove) w.f32(s);
     for (auto s : scaleBelow) w.f32(s);
     w.u8(reservedFlag);
-    w.pad(3);
+    w.zeros(3);
     for (auto v : value) w.f32(v);
     w.u8(smoothing);
-    w.pad(3);
+    w.zeros(3);
+    assert(written.size() == kControllerRecordBytes);
+    std::array<std::uint8_t, kControllerRecordBytes> bytes{};
+    std::copy_n(written.begin(), std::min(written.size(), bytes.size()), bytes.begin());
     return bytes;
 }
 
@@ -178,7 +141,7 @@ bool ControllerRecord::fromBytes(std::span<const std::uint8_t> bytes) {
         return false;
     }
     ControllerRecord r;
-    ByteReader in(bytes);
+    byteio::ByteReader in(bytes);
     in.skip(4);
     for (auto& f : r.inverted) f = in.u8() != 0 ? 1 : 0;
     for (auto& a : r.axisOfChannel) {

@@ -1,9 +1,9 @@
 
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/qxx_format.h"
+#include "platform/base/atomic_file.h"
 #include "platform/base/log.h"
 #include "platform/d3dx/xfile.h"
-#include "platform/registry/atomic_file.h"
 
 namespace mesh {
 namespace {
@@ -52,7 +52,7 @@ Status loadXMesh(std::unique_ptr<Mesh>& out, gfx::Device& device, TextureSource&
 // Written beside the target and renamed over it, so a failed write leaves the old file.
 Status writeReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     constexpr unsigned kMeshFileMode = 0644;
-    return registry::writeFileAtomically(file, bytes, kMeshFileMode) ? S_OK : E_FAIL;
+    return files::writeFileAtomically(file, bytes, kMeshFileMode) ? S_OK : E_FAIL;
 }
 
 }  // namespace

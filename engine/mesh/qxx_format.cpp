@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/sys/names.h"
+#include "platform/base/byte_io.h"
 
 namespace mesh {
 namespace {
@@ -38,50 +39,28 @@ void setField(d3dx::MeshVertex& v, int f, float value) {
     }
 }
 
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
-    [[nodiscard]] std::size_t left() const { return bytes.size() - pos; }
-    std::uint32_t u32() {
-        const std::uint32_t v = std::uint32_t{bytes[pos]} | std::uint32_t{bytes[pos + 1]} << 8 |
-                                std::uint32_t{bytes[pos + 2]} << 16 | std::uint32_t{bytes[pos + 3]} << 24;
-        pos += 4;
-        return v;
-    }
-    std::uint16_t u16() {
-        const auto v = static_cast<std::uint16_t>(bytes[pos] | bytes[pos + 1] << 8);
-        pos += 2;
-        return v;
-    }
-    std::uint8_t u8() { return bytes[pos++]; }
-    float f32() { return std::bit_cast<float>(u32()); }
-    // A line up to the byte 10, which is consumed; false when there is none within the limit.
-    bool line(std::string& out) {
-        const std::size_t limit = std::min(left(), kMaxQxxLineLength + 1);
-        const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(pos);
-        const auto end = std::find(begin, begin + static_cast<std::ptrdiff_t>(limit), std::uint8_t{10});
-        if (end == begin + static_cast<std::ptrdiff_t>(limit)) return false;
-        out.assign(begin, end);
-        pos += out.size() + 1;
-        return true;
-    }
+using byteio::ByteReader;
 
-private:
-    std::span<const std::uint8_t> bytes;
-    std::size_t pos = 0;
-};
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// A line up to the byte 10, which is consumed; false when there is none within the limit.
+bool readLine(ByteReader& r, std::string& out) {
+    std::string line;
+    for (std::size_t i = 0; i <= kMaxQxxLineLength; ++i) {
+        const std::uint8_t c = r.u8();
+        if (!r.ok()) return false;
+        if (c == 10) {
+            out = std::move(line);
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return false;
 }
 
-void putF32(std::vector<std::uint8_t>& out, float v) { putU32(out, std::bit_cast<std::uint32_t>(v)); }
-
-void putColor(std::vector<std::uint8_t>& out, const d3dx::Color& c) {
-    for (const float f : {c.r, c.g, c.b, c.a}) putF32(out, f);
+void putColor(byteio::ByteWriter& w, const d3dx::Color& c) {
+    for (const float f : {c.r, c.g, c.b, c.a}) w.f32(f);
 }
 
-d3dx::Color readColor(Reader& r) {
+d3dx::Color readColor(ByteReader& r) {
     d3dx::Color c;
     c.r = r.f32();
     c.g = r.f32();
@@ -99,7 +78,7 @@ bool fail(std::string& error, const char* what) {
     return false;
 }
 
-bool readCounts(Reader& r, QxxMesh& m, std::string& error) {
+bool readCounts(ByteReader& r, QxxMesh& m, std::string& error) {
     (void)r.u32();
     const std::uint32_t vertices = r.u32();
     const std::uint32_t triangles = r.u32();
@@ -108,7 +87,7 @@ bool readCounts(Reader& r, QxxMesh& m, std::string& error) {
     if (vertices > d3dx::kMaxMeshVertices) return fail(error, "more vertices than 16-bit indices address");
     // Each name line takes at least its end byte.
     const std::uint64_t needed = qxxSizeBeforeNames(vertices, triangles) + std::uint64_t{materials} * (1 + 68) - 16;
-    if (needed > r.left()) return fail(error, "counts larger than the file");
+    if (!r.ok() || needed > r.remaining()) return fail(error, "counts larger than the file");
     m.vertices.resize(vertices);
     m.indices.resize(std::size_t{triangles} * 3);
     m.attributes.resize(triangles);
@@ -116,7 +95,7 @@ bool readCounts(Reader& r, QxxMesh& m, std::string& error) {
     return true;
 }
 
-bool readArrays(Reader& r, QxxMesh& m, std::string& error) {
+bool readArrays(ByteReader& r, QxxMesh& m, std::string& error) {
     for (d3dx::MeshVertex& v : m.vertices) {
         for (int f = 0; f < 8; ++f) setField(v, f, readQxxFloat(r.u32()));
     }
@@ -129,18 +108,18 @@ bool readArrays(Reader& r, QxxMesh& m, std::string& error) {
         if (a >= m.materials.size()) return fail(error, "triangle material past the materials");
     }
     std::string rest;
-    if (!r.line(rest)) return fail(error, "missing line end after the attributes");
+    if (!readLine(r, rest)) return fail(error, "missing line end after the attributes");
     return true;
 }
 
-bool readMaterials(Reader& r, QxxMesh& m, std::string& error) {
+bool readMaterials(ByteReader& r, QxxMesh& m, std::string& error) {
     for (d3dx::MeshMaterial& material : m.materials) {
         std::string name;
-        if (!r.line(name)) return fail(error, "texture name line missing or too long");
+        if (!readLine(r, name)) return fail(error, "texture name line missing or too long");
         if (!name.empty() && name.back() == '\r') name.pop_back();
         if (!name.empty()) material.textureFilename = std::move(name);
     }
-    if (r.left() < m.materials.size() * 68) return fail(error, "material values missing");
+    if (r.remaining() < m.materials.size() * 68) return fail(error, "material values missing");
     for (d3dx::MeshMaterial& material : m.materials) {
         material.ambient = readColor(r);
         material.diffuse = readColor(r);
@@ -148,7 +127,7 @@ bool readMaterials(Reader& r, QxxMesh& m, std::string& error) {
         material.emissive = readColor(r);
         material.power = r.f32();
     }
-    return true;
+    return r.ok() || fail(error, "material values missing");
 }
 
 }  // namespace
@@ -176,7 +155,7 @@ Status decodeQxx(std::span<const std::uint8_t> bytes, QxxMesh& out, std::string&
         error = "shorter than its header";
         return E_FAIL;
     }
-    Reader r(bytes);
+    ByteReader r(bytes);
     QxxMesh m;
     if (!readCounts(r, m, error) || !readArrays(r, m, error) || !readMaterials(r, m, error)) return E_FAIL;
     out = std::move(m);
@@ -200,30 +179,27 @@ Status encodeQxx(const QxxMesh& m, std::vector<std::uint8_t>& out) {
     }
     std::vector<std::uint8_t> b;
     b.reserve(qxxSizeBeforeNames(m.vertices.size(), m.attributes.size()) + m.materials.size() * 80);
-    putU32(b, 0);
-    putU32(b, static_cast<std::uint32_t>(m.vertices.size()));
-    putU32(b, static_cast<std::uint32_t>(m.attributes.size()));
-    putU32(b, static_cast<std::uint32_t>(m.materials.size()));
+    byteio::ByteWriter w(b);
+    w.u32(0);
+    w.u32(static_cast<std::uint32_t>(m.vertices.size()));
+    w.u32(static_cast<std::uint32_t>(m.attributes.size()));
+    w.u32(static_cast<std::uint32_t>(m.materials.size()));
     for (const d3dx::MeshVertex& v : m.vertices) {
-        for (int f = 0; f < 8; ++f) putU32(b, writeQxxFloat(field(v, f)));
+        for (int f = 0; f < 8; ++f) w.u32(writeQxxFloat(field(v, f)));
     }
-    for (const std::uint16_t index : m.indices) {
-        b.push_back(static_cast<std::uint8_t>(index & 0xFF));
-        b.push_back(static_cast<std::uint8_t>(index >> 8));
-    }
-    b.insert(b.end(), m.attributes.begin(), m.attributes.end());
-    b.push_back(10);
+    for (const std::uint16_t index : m.indices) w.u16(index);
+    w.bytes(m.attributes);
+    w.u8(10);
     for (const d3dx::MeshMaterial& material : m.materials) {
-        const std::string name = qxxTextureLine(material);
-        b.insert(b.end(), name.begin(), name.end());
-        b.push_back(10);
+        w.chars(qxxTextureLine(material));
+        w.u8(10);
     }
     for (const d3dx::MeshMaterial& material : m.materials) {
-        putColor(b, material.ambient);
-        putColor(b, material.diffuse);
-        putColor(b, material.specular);
-        putColor(b, material.emissive);
-        putF32(b, material.power);
+        putColor(w, material.ambient);
+        putColor(w, material.diffuse);
+        putColor(w, material.specular);
+        putColor(w, material.emissive);
+        w.f32(material.power);
     }
     out = std::move(b);
     return S_OK;

@@ -33,14 +33,14 @@ Status SoundSystem::createSoundBuffer(const sys::ContentFolder& folder, std::str
     }
     std::vector<std::uint8_t> bytes;
     if (const sys::NameError e = folder.readFile(fileName, bytes); e != sys::NameError::None) {
-        qxlog::write(qxlog::Level::Warning, "sound", "cannot read sound \"%s\": %s", std::string(fileName).c_str(),
+        qxlog::write(qxlog::Level::Warning, "sound", "cannot read sound %s: %s", folder.pathForNotice(fileName).c_str(),
                      sys::nameErrorText(e));
         return E_FAIL;
     }
     SoundData data;
     if (const Status s = decodeSoundFile(fileName, bytes, data); failed(s)) {
-        qxlog::write(qxlog::Level::Warning, "sound", "sound \"%s\" is not a playable sound file: %s",
-                     std::string(fileName).c_str(), statusText(s));
+        qxlog::write(qxlog::Level::Warning, "sound", "sound %s is not a playable sound file: %s",
+                     folder.pathForNotice(fileName).c_str(), statusText(s));
         return s;
     }
     if (data.samples.size() > audio::kMaxBufferBytes) {
@@ -52,8 +52,8 @@ Status SoundSystem::createSoundBuffer(const sys::ContentFolder& folder, std::str
     desc.format = data.format;
     std::unique_ptr<audio::AudioBuffer> buffer;
     if (const Status s = device->createBuffer(desc, buffer); failed(s)) {
-        qxlog::write(qxlog::Level::Warning, "sound", "sound \"%s\" cannot be played%s: %s",
-                     std::string(fileName).c_str(), is3D && data.format.channels != 1 ? " in 3-D (not mono)" : "",
+        qxlog::write(qxlog::Level::Warning, "sound", "sound %s cannot be played%s: %s",
+                     folder.pathForNotice(fileName).c_str(), is3D && data.format.channels != 1 ? " in 3-D (not mono)" : "",
                      statusText(s));
         return s;
     }

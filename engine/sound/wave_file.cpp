@@ -3,56 +3,60 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/sound/byte_io.h"
+#include "platform/base/byte_io.h"
 
 namespace sound {
 
 namespace {
 
-using byte_io::u16;
-using byte_io::u32;
+using byteio::ByteReader;
 
-constexpr std::size_t kRiffHeaderBytes = 12;
-constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kFormatChunkBytes = 16;
 
-bool tagAt(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
-    return std::memcmp(b.data() + at, tag, 4) == 0;
+bool isTag(std::span<const std::uint8_t> field, const char* tag) {
+    return field.size() == 4 && std::memcmp(field.data(), tag, 4) == 0;
 }
 
-audio::WaveFormat readFormatChunk(std::span<const std::uint8_t> b, std::size_t at) {
+audio::WaveFormat readFormatChunk(ByteReader in) {
     audio::WaveFormat f;
-    f.formatTag = u16(b, at);
-    f.channels = u16(b, at + 2);
-    f.samplesPerSec = u32(b, at + 4);
-    f.avgBytesPerSec = u32(b, at + 8);
-    f.blockAlign = u16(b, at + 12);
-    f.bitsPerSample = u16(b, at + 14);
+    f.formatTag = in.u16();
+    f.channels = in.u16();
+    f.samplesPerSec = in.u32();
+    f.avgBytesPerSec = in.u32();
+    f.blockAlign = in.u16();
+    f.bitsPerSample = in.u16();
     return f;
 }
 
 }  // namespace
 
 Status decodeWave(std::span<const std::uint8_t> bytes, SoundData& out) {
-    if (bytes.size() < kRiffHeaderBytes || !tagAt(bytes, 0, "RIFF") || !tagAt(bytes, 8, "WAVE")) {
+    ByteReader in(bytes);
+    const auto riff = in.bytes(4);
+    in.skip(4);
+    if (!isTag(riff, "RIFF") || !isTag(in.bytes(4), "WAVE")) {
         return E_FAIL;
     }
     bool haveFormat = false;
     audio::WaveFormat format;
     std::span<const std::uint8_t> samples;
     bool haveData = false;
-    std::size_t at = kRiffHeaderBytes;
-    while (!(haveFormat && haveData) && bytes.size() - at >= kChunkHeaderBytes) {
-        const std::uint64_t chunkBytes = u32(bytes, at + 4);
-        const std::size_t body = at + kChunkHeaderBytes;
-        const std::size_t present = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, bytes.size() - body));
-        if (tagAt(bytes, at, "fmt ") && !haveFormat) {
+    while (!(haveFormat && haveData)) {
+        const auto tag = in.bytes(4);
+        const std::uint64_t chunkBytes = in.u32();
+        if (!in.ok()) {
+            break;
+        }
+        const std::size_t body = in.offset();
+        // A chunk that claims more than the file holds is cut to what is there.
+        const auto present = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, in.remaining()));
+        if (isTag(tag, "fmt ") && !haveFormat) {
             if (present < kFormatChunkBytes) {
                 return E_FAIL;
             }
-            format = readFormatChunk(bytes, body);
+            format = readFormatChunk(ByteReader(bytes.subspan(body, present)));
             haveFormat = true;
-        } else if (tagAt(bytes, at, "data") && !haveData) {
+        } else if (isTag(tag, "data") && !haveData) {
             samples = bytes.subspan(body, present);
             haveData = true;
         }
@@ -61,7 +65,7 @@ Status decodeWave(std::span<const std::uint8_t> bytes, SoundData& out) {
         if (next > bytes.size()) {
             break;
         }
-        at = static_cast<std::size_t>(next);
+        in.skip(static_cast<std::size_t>(next - body));
     }
     if (!haveFormat || !haveData) {
         return E_FAIL;
@@ -82,22 +86,23 @@ std::vector<std::uint8_t> encodeWave(const SoundData& sound) {
     const audio::WaveFormat& f = sound.format;
     std::vector<std::uint8_t> out;
     out.reserve(44 + sound.samples.size() + 1);
-    byte_io::putTag(out, "RIFF");
-    byte_io::put32(out, 36 + dataBytes + (dataBytes & 1u));
-    byte_io::putTag(out, "WAVE");
-    byte_io::putTag(out, "fmt ");
-    byte_io::put32(out, kFormatChunkBytes);
-    byte_io::put16(out, f.formatTag);
-    byte_io::put16(out, f.channels);
-    byte_io::put32(out, f.samplesPerSec);
-    byte_io::put32(out, f.avgBytesPerSec);
-    byte_io::put16(out, f.blockAlign);
-    byte_io::put16(out, f.bitsPerSample);
-    byte_io::putTag(out, "data");
-    byte_io::put32(out, dataBytes);
-    out.insert(out.end(), sound.samples.begin(), sound.samples.end());
+    byteio::ByteWriter w(out);
+    w.chars("RIFF");
+    w.u32(36 + dataBytes + (dataBytes & 1u));
+    w.chars("WAVE");
+    w.chars("fmt ");
+    w.u32(kFormatChunkBytes);
+    w.u16(f.formatTag);
+    w.u16(f.channels);
+    w.u32(f.samplesPerSec);
+    w.u32(f.avgBytesPerSec);
+    w.u16(f.blockAlign);
+    w.u16(f.bitsPerSample);
+    w.chars("data");
+    w.u32(dataBytes);
+    w.bytes(sound.samples);
     if ((dataBytes & 1u) != 0) {
-        out.push_back(0);
+        w.u8(0);
     }
     return out;
 }

@@ -66,7 +66,6 @@ NameError normaliseName(std::string_view name, std::string& out) {
         if (c == '\0') return NameError::Empty;
     }
     if (converted.front() == '/') return NameError::Absolute;
-    if (converted.size() >= 2 && converted[1] == ':') return NameError::Absolute;
     std::string joined;
     for (const std::string_view part : splitParts(converted)) {
         if (part == "..") return NameError::ParentReference;
@@ -74,6 +73,8 @@ NameError normaliseName(std::string_view name, std::string& out) {
         joined += part;
     }
     if (joined.empty()) return NameError::Empty;
+    // A drive prefix, also behind "./" parts that the joining dropped.
+    if (joined.size() >= 2 && joined[1] == ':') return NameError::Absolute;
     out = std::move(joined);
     return NameError::None;
 }
@@ -117,6 +118,14 @@ ContentFolder ContentFolder::subfolder(std::string_view name) const {
 bool ContentFolder::exists(std::string_view name) const {
     std::filesystem::path found;
     return resolve(name, found) == NameError::None;
+}
+
+std::string ContentFolder::pathForNotice(std::string_view name) const {
+    std::filesystem::path found;
+    if (resolveForWriting(name, found) == NameError::None) return found.string();
+    std::string clean;
+    if (normaliseName(name, clean) == NameError::None) return (root / clean).string();
+    return std::string(name);
 }
 
 NameError ContentFolder::readFile(std::string_view name, std::vector<std::uint8_t>& bytes) const {

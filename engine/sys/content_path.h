@@ -48,6 +48,10 @@ public:
 
     [[nodiscard]] bool exists(std::string_view name) const;
 
+    // The Linux path a notice names for `name`: the entry resolve finds, or where the name
+    // points when it is missing; the name as written when it breaks the rules above.
+    [[nodiscard]] std::string pathForNotice(std::string_view name) const;
+
     // Reads a whole file; `bytes` is replaced only on success.
     [[nodiscard]] NameError readFile(std::string_view name, std::vector<std::uint8_t>& bytes) const;
 

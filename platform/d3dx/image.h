@@ -14,7 +14,8 @@
 
 namespace d3dx {
 
-inline constexpr int kMaxImageEdge = 16384;
+// The largest side of a picture any decoder makes: 8192 x 8192 is 256 MiB of pixels.
+inline constexpr int kMaxImageEdge = 8192;
 
 // Every pixel 0xAARRGGBB, top row first.
 struct ArgbImage {

@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/base/byte_io.h"
 #include "platform/d3dx/image.h"
 #include "platform/d3dx/image_bytes.h"
 
@@ -8,7 +9,7 @@ namespace d3dx {
 namespace {
 
 using detail::argb;
-using detail::ByteReader;
+using byteio::ByteReader;
 using detail::MaskChannel;
 
 constexpr std::uint32_t kBiRgb = 0;
@@ -80,12 +81,6 @@ bool readPalette(std::span<const std::uint8_t> bytes, const BmpHeader& h, std::v
     return r.ok();
 }
 
-std::uint32_t readWord(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
-}
-
 // Red, green, blue and alpha masks of 16- and 32-bit pixels.
 std::array<std::uint32_t, 4> channelMasks(const BmpHeader& h) {
     if (h.compression != kBiRgb) return {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};
@@ -108,21 +103,22 @@ bool readRows(std::span<const std::uint8_t> rows, std::size_t stride, const BmpH
     const MaskChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
     bool anyAlpha = false;
     for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = rows.data() + stride * static_cast<std::size_t>(bottomUp ? image.height - 1 - y : y);
+        const auto row = rows.subspan(stride * static_cast<std::size_t>(bottomUp ? image.height - 1 - y : y), stride);
+        ByteReader in(row);
         for (int x = 0; x < image.width; ++x) {
             std::uint32_t colour = 0;
             if (h.bitCount <= 8) {
                 const int bitPos = x * h.bitCount;
                 const std::uint32_t index =
-                    (row[bitPos / 8] >> (8 - h.bitCount - bitPos % 8)) & ((1u << h.bitCount) - 1u);
+                    (row[static_cast<std::size_t>(bitPos / 8)] >> (8 - h.bitCount - bitPos % 8)) &
+                    ((1u << h.bitCount) - 1u);
                 if (index >= palette.size()) return false;
                 colour = palette[index];
             } else if (h.bitCount == 24) {
-                const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
-                colour = argb(255, p[2], p[1], p[0]);
+                const std::uint32_t bgr = in.uint(3);
+                colour = 0xFF000000u | bgr;
             } else {
-                const int bytes = h.bitCount / 8;
-                const std::uint32_t v = readWord(row + static_cast<std::size_t>(x) * bytes, bytes);
+                const std::uint32_t v = in.uint(static_cast<std::size_t>(h.bitCount / 8));
                 const std::uint32_t a = alpha.read(v, 255);
                 anyAlpha = anyAlpha || a != 0;
                 colour = argb(a, red.read(v, 0), green.read(v, 0), blue.read(v, 0));

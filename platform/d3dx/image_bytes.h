@@ -1,54 +1,10 @@
 #pragma once
-// Bounds-checked little-endian reading for the image decoders (local to platform/d3dx).
-// Every read past the end fails and leaves the reader failed, so a decoder checks once
-// after reading a header instead of after every field.
+// Pixel helpers of the image decoders (local to platform/d3dx); their fields are read
+// with byteio::ByteReader.
 
 #include <cstdint>
-#include <span>
 
 namespace d3dx::detail {
-
-class ByteReader {
-public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes, std::size_t offset = 0)
-        : data(bytes), pos(offset), bad(offset > bytes.size()) {}
-
-    [[nodiscard]] std::uint8_t u8() { return take(1) ? data[pos - 1] : 0; }
-    [[nodiscard]] std::uint16_t u16() {
-        if (!take(2)) return 0;
-        return static_cast<std::uint16_t>(data[pos - 2] | (data[pos - 1] << 8));
-    }
-    [[nodiscard]] std::uint32_t u32() {
-        if (!take(4)) return 0;
-        const auto* p = &data[pos - 4];
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    [[nodiscard]] std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    void skip(std::size_t n) { (void)take(n); }
-    // The next n bytes, or an empty span (and the reader failed) when fewer are left.
-    [[nodiscard]] std::span<const std::uint8_t> bytes(std::size_t n) {
-        if (!take(n)) return {};
-        return data.subspan(pos - n, n);
-    }
-
-    [[nodiscard]] bool ok() const { return !bad; }
-    [[nodiscard]] std::size_t offset() const { return pos; }
-    [[nodiscard]] std::size_t remaining() const { return bad ? 0 : data.size() - pos; }
-
-private:
-    [[nodiscard]] bool take(std::size_t n) {
-        if (bad || n > data.size() - pos) {
-            bad = true;
-            return false;
-        }
-        pos += n;
-        return true;
-    }
-    std::span<const std::uint8_t> data;
-    std::size_t pos;
-    bool bad;
-};
 
 [[nodiscard]] constexpr std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;

@@ -1,3 +1,4 @@
+#include "platform/base/byte_io.h"
 #include "platform/d3dx/image.h"
 #include "platform/d3dx/image_bytes.h"
 
@@ -5,7 +6,7 @@ namespace d3dx {
 namespace {
 
 using detail::argb;
-using detail::ByteReader;
+using byteio::ByteReader;
 using detail::MaskChannel;
 
 constexpr std::uint32_t kHeaderSize = 124;
@@ -61,7 +62,8 @@ std::uint32_t mixColour(std::uint32_t c0, std::uint32_t c1, int w0, int w1) {
 
 // The 4 x 4 colours of a DXT colour block; `threeColour` allows DXT1's transparent mode.
 void colourBlock(std::span<const std::uint8_t> b, bool threeColour, std::uint32_t out[16]) {
-    const std::uint32_t v0 = b[0] | (b[1] << 8), v1 = b[2] | (b[3] << 8);
+    ByteReader in(b);
+    const std::uint32_t v0 = in.u16(), v1 = in.u16();
     std::uint32_t palette[4] = {rgb565(v0), rgb565(v1), 0, 0};
     if (v0 > v1 || !threeColour) {
         palette[2] = mixColour(palette[0], palette[1], 2, 1);
@@ -90,8 +92,10 @@ void interpolatedAlpha(std::span<const std::uint8_t> b, std::uint32_t out[16]) {
         table[6] = 0;
         table[7] = 255;
     }
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= static_cast<std::uint64_t>(b[2 + i]) << (8 * i);
+    // Sixteen 3-bit indices in the six bytes after the two end points.
+    ByteReader in(b, 2);
+    const std::uint64_t low = in.u32();
+    const std::uint64_t bits = low | (std::uint64_t{in.u16()} << 32);
     for (int i = 0; i < 16; ++i) {
         const std::uint32_t a = table[(bits >> (3 * i)) & 7];
         out[i] = (out[i] & 0x00FFFFFFu) | (a << 24);
@@ -137,9 +141,7 @@ bool decodeMasked(ByteReader& r, const DdsHeader& h, ArgbImage& image) {
     const MaskChannel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
     const MaskChannel alpha(hasAlpha ? h.masks[3] : 0u);
     for (auto& p : image.pixels) {
-        const auto in = r.bytes(bytes);
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+        const std::uint32_t v = r.uint(bytes);
         const std::uint32_t a = alpha.read(v, 255);
         if (alphaOnly) {
             p = argb(a, 0, 0, 0);

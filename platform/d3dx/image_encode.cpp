@@ -9,21 +9,14 @@
 
 #include <jpeglib.h>
 
+#include "platform/base/byte_io.h"
+
 namespace d3dx {
 namespace {
 
 bool encodable(const ArgbImage& image) {
     return imageSizeAllowed(image.width, image.height) &&
            image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
 }
 
 struct JpegError {
@@ -72,32 +65,34 @@ std::vector<std::uint8_t> encodeBmp(const ArgbImage& image, int bitsPerPixel) {
     const std::size_t pixelBytes = stride * static_cast<std::size_t>(image.height);
     std::vector<std::uint8_t> out;
     out.reserve(54 + pixelBytes);
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, static_cast<std::uint32_t>(54 + pixelBytes));
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(image.width));
-    put32(out, static_cast<std::uint32_t>(image.height));
-    put16(out, 1);
-    put16(out, static_cast<std::uint32_t>(bitsPerPixel));
-    put32(out, 0);  // uncompressed
-    put32(out, static_cast<std::uint32_t>(pixelBytes));
-    put32(out, 2835);  // 72 dots per inch
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    byteio::ByteWriter w(out);
+    w.chars("BM");
+    w.u32(static_cast<std::uint32_t>(54 + pixelBytes));
+    w.u32(0);
+    w.u32(54);
+    w.u32(40);
+    w.i32(image.width);
+    w.i32(image.height);
+    w.u16(1);
+    w.u16(static_cast<std::uint16_t>(bitsPerPixel));
+    w.u32(0);  // uncompressed
+    w.u32(static_cast<std::uint32_t>(pixelBytes));
+    w.u32(2835);  // 72 dots per inch
+    w.u32(2835);
+    w.u32(0);
+    w.u32(0);
     for (int y = image.height - 1; y >= 0; --y) {
         const std::size_t rowStart = out.size();
         for (int x = 0; x < image.width; ++x) {
             const std::uint32_t c = image.at(x, y);
-            out.push_back(static_cast<std::uint8_t>(c));
-            out.push_back(static_cast<std::uint8_t>(c >> 8));
-            out.push_back(static_cast<std::uint8_t>(c >> 16));
-            if (bytes == 4) out.push_back(static_cast<std::uint8_t>(c >> 24));
+            if (bytes == 4) {
+                w.u32(c);
+            } else {
+                w.u16(static_cast<std::uint16_t>(c));
+                w.u8(static_cast<std::uint8_t>(c >> 16));
+            }
         }
-        out.resize(rowStart + stride, 0);
+        w.zeros(rowStart + stride - out.size());
     }
     return out;
 }

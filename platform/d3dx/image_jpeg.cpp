@@ -26,25 +26,44 @@ void onMessage(j_common_ptr info, int level) {
     if (level < 0) std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// Everything the jump may skip is plain data owned by the caller, so jumping out of
-// libjpeg leaves nothing to destroy but the decompressor itself.
+// Every 8 x 8 block of every component is coded at least once, and no Huffman code is
+// shorter than one bit: data after the header with fewer bits than blocks cannot hold
+// the picture it claims. (Arithmetic coding could go below that; such a file is refused
+// along with the hostile ones.)
+bool dataCoversBlocks(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        blocks += std::uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
+    }
+    return blocks <= std::uint64_t{info.src->bytes_in_buffer} * 8;
+}
+
+// The caller owns everything the jump may skip (the picture, the row buffer), so
+// jumping out of libjpeg leaves nothing to destroy but the decompressor itself.
 bool decodeInto(std::span<const std::uint8_t> bytes, jpeg_decompress_struct& info, JpegError& error,
-                std::vector<std::uint8_t>& rgb, int& width, int& height) {
+                std::vector<std::uint8_t>& row, ArgbImage& image) {
     if (setjmp(error.jump) != 0) return false;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-    if (!imageSizeAllowed(info.image_width, info.image_height)) return false;
+    if (!imageSizeAllowed(info.image_width, info.image_height) || !dataCoversBlocks(info)) return false;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return false;
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3) return false;
-    width = static_cast<int>(info.output_width);
-    height = static_cast<int>(info.output_height);
-    rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    if (info.output_components != 3 || info.output_width != info.image_width ||
+        info.output_height != info.image_height) {
+        return false;
+    }
+    image = ArgbImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    row.resize(static_cast<std::size_t>(info.output_width) * 3);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &rgb[static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(width) * 3];
-        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW rows[1] = {row.data()};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = &row[static_cast<std::size_t>(x) * 3];
+            image.at(x, y) = detail::argb(255, p[0], p[1], p[2]);
+        }
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -60,17 +79,11 @@ Status decodeJpeg(std::span<const std::uint8_t> bytes, ArgbImage& out) {
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = onError;
     error.manager.emit_message = onMessage;
-    std::vector<std::uint8_t> rgb;
-    int width = 0;
-    int height = 0;
-    const bool decoded = decodeInto(bytes, info, error, rgb, width, height);
+    std::vector<std::uint8_t> row;
+    ArgbImage image;
+    const bool decoded = decodeInto(bytes, info, error, row, image);
     jpeg_destroy_decompress(&info);
     if (!decoded) return D3DXERR_INVALIDDATA;
-
-    ArgbImage image(width, height);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        image.pixels[i] = detail::argb(255, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
-    }
     image.sourceFormat = pixel::Format::X8R8G8B8;
     out = std::move(image);
     return S_OK;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/base/byte_io.h"
 #include "platform/d3dx/image.h"
 #include "platform/d3dx/image_bytes.h"
 
@@ -7,7 +8,7 @@ namespace d3dx {
 namespace {
 
 using detail::argb;
-using detail::ByteReader;
+using byteio::ByteReader;
 
 struct TgaHeader {
     std::uint8_t idLength = 0;
@@ -61,14 +62,16 @@ bool headerAllowed(const TgaHeader& h) {
 
 // One stored true-colour value (little-endian BGR(A) or 15/16-bit ARRRRRGGGGGBBBBB).
 std::uint32_t trueColour(std::span<const std::uint8_t> p, int bits, bool useAlpha) {
+    ByteReader in(p);
     if (bits == 15 || bits == 16) {
-        const std::uint32_t v = p[0] | (static_cast<std::uint32_t>(p[1]) << 8);
+        const std::uint32_t v = in.u16();
         const std::uint32_t a = (bits == 16 && useAlpha) ? ((v & 0x8000u) ? 255 : 0) : 255;
         return argb(a, detail::widenBits((v >> 10) & 31, 5), detail::widenBits((v >> 5) & 31, 5),
                     detail::widenBits(v & 31, 5));
     }
-    const std::uint32_t a = (bits == 32 && useAlpha) ? p[3] : 255;
-    return argb(a, p[2], p[1], p[0]);
+    const std::uint32_t v = in.uint(p.size());
+    const std::uint32_t a = (bits == 32 && useAlpha) ? v >> 24 : 255;
+    return (a << 24) | (v & 0x00FFFFFFu);
 }
 
 class PixelSource {
@@ -105,6 +108,8 @@ private:
 bool readColourMap(ByteReader& r, const TgaHeader& h, std::vector<std::uint32_t>& map) {
     if (h.colourMapType == 0) return true;
     const int entryBytes = (h.mapEntryBits + 7) / 8;
+    // The map is sized only once the file is known to hold it.
+    if (entryBytes > 0 && r.remaining() / static_cast<std::size_t>(entryBytes) < h.mapLength) return false;
     const bool isMapped = h.kind() == 1;
     if (isMapped) map.resize(h.mapLength);
     for (std::uint16_t i = 0; i < h.mapLength; ++i) {
@@ -116,40 +121,68 @@ bool readColourMap(ByteReader& r, const TgaHeader& h, std::vector<std::uint32_t>
     return true;
 }
 
-// Pixels in file order; false on truncated data or a bad index.
-bool readRaw(ByteReader& r, const PixelSource& src, std::vector<std::uint32_t>& pixels) {
+// Where the file's pixels go in the picture: rows from the bottom unless the origin is at
+// the top, columns from the left unless it is at the right.
+class PixelOrder {
+public:
+    PixelOrder(const TgaHeader& h, ArgbImage& image) : header(h), picture(image) {}
+    void put(std::size_t fileIndex, std::uint32_t colour) {
+        const auto width = static_cast<std::size_t>(picture.width);
+        const int fy = static_cast<int>(fileIndex / width);
+        const int fx = static_cast<int>(fileIndex % width);
+        const int y = header.topToBottom() ? fy : picture.height - 1 - fy;
+        const int x = header.rightToLeft() ? picture.width - 1 - fx : fx;
+        picture.at(x, y) = colour;
+    }
+    [[nodiscard]] std::size_t count() const { return picture.pixels.size(); }
+
+private:
+    const TgaHeader& header;
+    ArgbImage& picture;
+};
+
+// False on truncated data or a bad index.
+bool readRaw(ByteReader& r, const PixelSource& src, PixelOrder& out) {
     const auto bytes = static_cast<std::size_t>(src.bytesPerPixel());
-    if (r.remaining() / bytes < pixels.size()) return false;
-    for (auto& p : pixels) {
-        if (!src.colour(r.bytes(bytes), p)) return false;
+    for (std::size_t i = 0; i < out.count(); ++i) {
+        std::uint32_t colour = 0;
+        const auto value = r.bytes(bytes);
+        if (!r.ok() || !src.colour(value, colour)) return false;
+        out.put(i, colour);
     }
     return true;
 }
 
-bool readRle(ByteReader& r, const PixelSource& src, std::vector<std::uint32_t>& pixels) {
+bool readRle(ByteReader& r, const PixelSource& src, PixelOrder& out) {
     const auto bytes = static_cast<std::size_t>(src.bytesPerPixel());
     std::size_t filled = 0;
-    while (filled < pixels.size()) {
+    while (filled < out.count()) {
         const std::uint8_t packet = r.u8();
         const std::size_t count = (packet & 0x7Fu) + 1u;
-        const std::size_t take = std::min(count, pixels.size() - filled);  // excess of a last packet is dropped
+        const std::size_t take = std::min(count, out.count() - filled);  // excess of a last packet is dropped
         if (packet & 0x80u) {
             std::uint32_t colour = 0;
             const auto value = r.bytes(bytes);
             if (!r.ok() || !src.colour(value, colour)) return false;
-            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(filled), take, colour);
+            for (std::size_t i = 0; i < take; ++i) out.put(filled + i, colour);
         } else {
             for (std::size_t i = 0; i < count; ++i) {
                 const auto value = r.bytes(bytes);
                 std::uint32_t colour = 0;
                 if (!r.ok() || !src.colour(value, colour)) return false;
-                if (i < take) pixels[filled + i] = colour;
+                if (i < take) out.put(filled + i, colour);
             }
         }
         if (!r.ok()) return false;
         filled += take;
     }
     return true;
+}
+
+// The most pixels the rest of the file can give: one per stored value, or 128 per
+// run packet of a header byte and one value.
+std::size_t mostPixels(const TgaHeader& h, std::size_t remaining, std::size_t bytesPerPixel) {
+    return h.rle() ? remaining / (1 + bytesPerPixel) * 128 : remaining / bytesPerPixel;
 }
 
 pixel::Format sourceFormatOf(const TgaHeader& h) {
@@ -174,22 +207,14 @@ Status decodeTga(std::span<const std::uint8_t> bytes, ArgbImage& out) {
     if (!r.ok() || !readColourMap(r, h, map)) return D3DXERR_INVALIDDATA;
     const PixelSource src(h, std::move(map));
 
+    // A file too short to hold the picture is refused before the picture is allocated.
     const std::size_t count = static_cast<std::size_t>(h.width) * h.height;
-    // A packet of at most 1 + 4 bytes yields at most 128 pixels: a file too short to
-    // hold the picture is refused before the picture is allocated.
-    const std::size_t maxPixels = h.rle() ? r.remaining() * 128 : r.remaining();
-    if (count > maxPixels) return D3DXERR_INVALIDDATA;
-    std::vector<std::uint32_t> filePixels(count);
-    if (!(h.rle() ? readRle(r, src, filePixels) : readRaw(r, src, filePixels))) return D3DXERR_INVALIDDATA;
-
-    ArgbImage image(h.width, h.height);
-    for (int fy = 0; fy < image.height; ++fy) {
-        const int y = h.topToBottom() ? fy : image.height - 1 - fy;
-        for (int fx = 0; fx < image.width; ++fx) {
-            const int x = h.rightToLeft() ? image.width - 1 - fx : fx;
-            image.at(x, y) = filePixels[static_cast<std::size_t>(fy) * image.width + fx];
-        }
+    if (count > mostPixels(h, r.remaining(), static_cast<std::size_t>(src.bytesPerPixel()))) {
+        return D3DXERR_INVALIDDATA;
     }
+    ArgbImage image(h.width, h.height);
+    PixelOrder order(h, image);
+    if (!(h.rle() ? readRle(r, src, order) : readRaw(r, src, order))) return D3DXERR_INVALIDDATA;
     image.sourceFormat = sourceFormatOf(h);
     out = std::move(image);
     return S_OK;

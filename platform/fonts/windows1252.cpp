@@ -1,16 +1,9 @@
 #include "platform/fonts/font_rasterizer.h"
 
+#include "platform/base/windows1252.h"
+
 namespace fonts {
 
-char32_t unicodeFromWindows1252(unsigned char code) {
-    // 0x80..0x9F differ from Latin-1; everything else maps to itself.
-    static constexpr char32_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-    };
-    if (code >= 0x80 && code <= 0x9F) return kHigh[code - 0x80];
-    return code;
-}
+char32_t unicodeFromWindows1252(unsigned char code) { return encoding::unicodeFromWindows1252(code); }
 
 }  // namespace fonts

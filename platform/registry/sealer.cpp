@@ -5,7 +5,12 @@
 #include <algorithm>
 
 #include "platform/base/log.h"
-#include "platform/registry/atomic_file.h"
+#include "platform/base/atomic_file.h"
+
+using files::makePrivateFolder;
+using files::readWholeFile;
+using files::ReadResult;
+using files::writeFileAtomically;
 
 namespace registry {
 

@@ -2,9 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/base/atomic_file.h"
 #include "platform/base/log.h"
-#include "platform/registry/atomic_file.h"
 #include "platform/registry/registry_text.h"
+
+using files::makePrivateFolder;
+using files::readWholeFile;
+using files::ReadResult;
+using files::writeFileAtomically;
 
 namespace registry {
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/base/log.h"
 
@@ -15,6 +17,13 @@ InstanceLock::~InstanceLock() { ::close(fd); }
 
 InstanceLock::Result InstanceLock::acquire(const std::string& path, std::unique_ptr<InstanceLock>& lock) {
     lock.reset();
+    // The first start of all comes before the settings folder exists.
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !std::filesystem::exists(parent, ec)) {
+        std::filesystem::create_directories(parent, ec);
+        std::filesystem::permissions(parent, std::filesystem::perms::owner_all, ec);
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         qxlog::write(qxlog::Level::Warning, "window", "cannot open the instance lock %s: %s", path.c_str(),

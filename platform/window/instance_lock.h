@@ -15,7 +15,7 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     enum class Result { Acquired, HeldElsewhere, Failed };
-    // Acquired: `lock` holds it until destroyed. HeldElsewhere: another process has it.
+    // The folder of `path` is made (mode 0700) when missing. Acquired: `lock` holds it until destroyed. HeldElsewhere: another process has it.
     // Failed: the file cannot be opened (logged); the caller decides whether to go on.
     [[nodiscard]] static Result acquire(const std::string& path, std::unique_ptr<InstanceLock>& lock);
 

@@ -8,17 +8,23 @@
 
 namespace window {
 
-enum class BoxButtons { Ok, YesNo, AbortRetryIgnore };
+enum class BoxButtons { Ok, YesNo, AbortRetryIgnore, RetryCancel };
 enum class BoxIcon { Stop, Warning, Question, Information };
-enum class BoxAnswer { Ok, Yes, No, Abort, Retry, Ignore };
+enum class BoxAnswer { Ok, Yes, No, Abort, Retry, Ignore, Cancel };
 
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // The caption and text are shown as they stand, never interpreted. A box that cannot
-    // be shown answers as its safest button would: Ok, No or Abort.
-    [[nodiscard]] virtual BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
-                                         BoxIcon icon) = 0;
+    // The caption and text are the program's texts, in Windows-1252 as the language files
+    // hold them; the box gets them in UTF-8, shown as they stand and never interpreted. A
+    // box that cannot be shown answers as its safest button would: Ok, No, Abort or Cancel.
+    [[nodiscard]] BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                 BoxIcon icon);
+
+protected:
+    // The backend's box; caption and text are UTF-8.
+    [[nodiscard]] virtual BoxAnswer showUtf8(const std::string& caption, const std::string& text,
+                                             BoxButtons buttons, BoxIcon icon) = 0;
 };
 
 // Null when no box could be shown; the safest answer of a button set.
@@ -26,6 +32,7 @@ public:
 
 class ScriptedMessageBoxes final : public MessageBoxes {
 public:
+    // What reached the box, in UTF-8.
     struct Shown {
         std::string caption;
         std::string text;
@@ -33,10 +40,12 @@ public:
         BoxIcon icon;
     };
     void answer(BoxAnswer a) { answers.push_back(a); }
-    // Answers the queued answers in order, then the safest answer.
-    [[nodiscard]] BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
-                                 BoxIcon icon) override;
     [[nodiscard]] const std::vector<Shown>& shown() const { return log; }
+
+protected:
+    // Answers the queued answers in order, then the safest answer.
+    [[nodiscard]] BoxAnswer showUtf8(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                     BoxIcon icon) override;
 
 private:
     std::deque<BoxAnswer> answers;

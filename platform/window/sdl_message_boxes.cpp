@@ -18,6 +18,7 @@ std::vector<Choice> choicesOf(BoxButtons buttons) {
         case BoxButtons::YesNo: return {{BoxAnswer::Yes, "Yes"}, {BoxAnswer::No, "No"}};
         case BoxButtons::AbortRetryIgnore:
             return {{BoxAnswer::Abort, "Abort"}, {BoxAnswer::Retry, "Retry"}, {BoxAnswer::Ignore, "Ignore"}};
+        case BoxButtons::RetryCancel: return {{BoxAnswer::Retry, "Retry"}, {BoxAnswer::Cancel, "Cancel"}};
         case BoxButtons::Ok: break;
     }
     return {{BoxAnswer::Ok, "OK"}};
@@ -33,8 +34,8 @@ Uint32 flagsOf(BoxIcon icon) {
 }
 }  // namespace
 
-BoxAnswer SdlMessageBoxes::show(const std::string& caption, const std::string& text, BoxButtons buttons,
-                                BoxIcon icon) {
+BoxAnswer SdlMessageBoxes::showUtf8(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                    BoxIcon icon) {
     const std::vector<Choice> choices = choicesOf(buttons);
     std::vector<SDL_MessageBoxButtonData> data;
     for (std::size_t i = 0; i < choices.size(); ++i) {

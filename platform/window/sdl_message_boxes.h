@@ -7,9 +7,9 @@
 namespace window {
 
 class SdlMessageBoxes final : public MessageBoxes {
-public:
-    [[nodiscard]] BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
-                                 BoxIcon icon) override;
+protected:
+    [[nodiscard]] BoxAnswer showUtf8(const std::string& caption, const std::string& text, BoxButtons buttons,
+                                     BoxIcon icon) override;
 };
 
 }  // namespace window

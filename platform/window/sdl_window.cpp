@@ -112,18 +112,6 @@ void SdlWindow::applyPermissions(const Permissions& permissions) {
     SDL_SetWindowResizable(window, permissions.allowResize ? SDL_TRUE : SDL_FALSE);
 }
 
-void desktopSize(std::int32_t& width, std::int32_t& height) {
-    width = 0;
-    height = 0;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        width = mode.w;
-        height = mode.h;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
 void SdlWindow::showCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
 }  // namespace window

@@ -1,6 +1,7 @@
 #pragma once
-// The program's window on SDL, made ready for an OpenGL context. SDL's video
-// subsystem is started by the first window and stopped with the last. Main thread only.
+// The program's window on SDL, made ready for an OpenGL context. Each window holds SDL's
+// video subsystem while it exists; the program holds it longer through its
+// VideoConnection, so that closing a window never drops the display. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,6 @@ struct WindowPlacement {
     bool resizable = true;
     bool hidden = false;  // for tests and tools that only draw off screen
 };
-
-// The desktop's size on the first display; 0 x 0 when SDL cannot say.
-void desktopSize(std::int32_t& width, std::int32_t& height);
 
 class SdlWindow final : public AppWindow {
 public:

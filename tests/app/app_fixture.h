@@ -16,24 +16,13 @@
 #include "app/window_proc.h"
 #include "engine/input/input_engine.h"
 #include "engine/render/renderer.h"
-#include "platform/gfx/recording_device.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/window/app_window.h"
 #include "platform/window/event_pump.h"
 #include "platform/window/message_box.h"
+#include "tests/support/recording_renderer.h"
 
 namespace apptest {
-
-// A windowed device of `width` x `height` on the recording backend, whose one adapter
-// offers exactly that mode: the renderer every screen test draws on.
-inline void startRecordingRenderer(render::Renderer& renderer, std::uint32_t width, std::uint32_t height) {
-    gfx::RecordingSystem::Adapter adapter;
-    adapter.modes = {{width, height, 60, gfx::Format::X8R8G8B8}};
-    EXPECT_EQ(renderer.createD3D(
-                  std::make_unique<gfx::RecordingSystem>(std::vector<gfx::RecordingSystem::Adapter>{adapter})),
-              S_OK);
-    EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
-}
 
 class FakeGraphics final : public app::GraphicsHost {
 public:

@@ -8,6 +8,7 @@
 #include "app/process_flags.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "engine/render/font.h"
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/input/scripted_input_backend.h"
@@ -118,13 +119,31 @@ TEST_F(InitSystemsTest, IgnoreAtTheJoystickQuestionStartsWithTheKeyboard) {
     EXPECT_EQ(app::globalSettings().singlePilot.controller, 0);
 }
 
+// Draws nothing: it only marks the renderer whose slot holds it.
+class MarkFont final : public render::Font {
+public:
+    Status drawText(float, float, std::uint32_t, std::string_view, std::uint32_t) override { return S_OK; }
+    Status textExtent(std::string_view, int& width, int& height) const override {
+        width = height = 0;
+        return S_OK;
+    }
+};
+
 TEST_F(InitSystemsTest, DeviceRebuildMakesANewRendererAndKeepsTheMouseScale) {
     ASSERT_EQ(app::initSystems(window, parts), S_OK);
-    const render::Renderer* first = app::systems().graphics->renderer();
+    // The renderer made at the start carries a mark its replacement cannot have.
+    constexpr int kMarkSlot = 7;
+    app::systems().graphics->renderer()->setFontSlot(kMarkSlot, std::make_unique<MarkFont>());
+    // A scale left from another window size: the rebuild measures the window again.
+    app::services().window = &window;
+    app::windowGeometry().mouseScaleX = 3.0f;
+    app::windowGeometry().mouseScaleY = 3.0f;
     app::services().graphics->recreate();
-    EXPECT_NE(app::systems().graphics->renderer(), nullptr);
-    EXPECT_NE(app::systems().graphics->renderer(), first);
+    ASSERT_NE(app::systems().graphics->renderer(), nullptr);
+    EXPECT_EQ(app::systems().graphics->renderer()->fontSlot(kMarkSlot), nullptr);
     EXPECT_EQ(renderersReady, 2);
+    EXPECT_FLOAT_EQ(app::windowGeometry().mouseScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(app::windowGeometry().mouseScaleY, 1.0f);
     EXPECT_FALSE(app::loopFlags().quitRequested);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "app/settings.h"
 #include "app/settings_storage.h"
 #include "platform/audio/null_audio_device.h"
+#include "platform/base/log.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/registry/store.h"
@@ -33,13 +36,20 @@ protected:
         parts.startFolder = sys::ContentFolder(dir.path() / "data");
         parts.settingsStore = &store;
         parts.instanceLockPath = (dir.path() / "instance.lock").string();
-        parts.desktopSize = [](std::int32_t& w, std::int32_t& h) { w = 1920, h = 1080; };
+        parts.desktopSize = [](std::int32_t& w, std::int32_t& h) {
+            w = 1920, h = 1080;
+            return true;
+        };
         parts.makeWindow = [this](const std::string& title, const window::Rect& outer) {
             titles.push_back(title);
             auto w = std::make_unique<window::FakeAppWindow>(1920, 1080);
             w->place(outer);
             madeWindow = w.get();
             return w;
+        };
+        parts.openLog = [this] {
+            ++logOpens;
+            (void)qxlog::openLogFile(logFile);
         };
         parts.pump = &pump;
         parts.boxes = &boxes;
@@ -57,6 +67,7 @@ protected:
         };
     }
     ~ProgramTest() override {
+        qxlog::closeLogFile();
         app::services() = app::Services{};
         app::languageTable() = app::LanguageTable{};
         app::globalSettings() = app::Settings{};
@@ -70,6 +81,8 @@ protected:
     }
 
     testsupport::TempFolder dir;
+    std::filesystem::path logFile = dir.write("state/quarvelind/quarvelind.log", "the last run's notices\n");
+    int logOpens = 0;
     registry::MemoryStore store;
     window::ScriptedEventPump pump;
     window::ScriptedMessageBoxes boxes;
@@ -106,6 +119,42 @@ TEST_F(ProgramTest, SecondInstanceEndsAtOnceWithZeroAndTouchesNothing) {
     EXPECT_TRUE(titles.empty());
     EXPECT_EQ(firstScreenRuns, 0);
     EXPECT_FALSE(settingsSaved());
+    EXPECT_EQ(logOpens, 0) << "the running program's log is not rewritten";
+}
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ProgramTest, TheLogFileIsMadeAnewAndHoldsTheStartsNoticesWithLinuxPaths) {
+    app::globalSettings().languageName = "Klingon";  // falls back to the one file there is
+    EXPECT_EQ(app::runProgram(parts), 0);
+    EXPECT_EQ(logOpens, 1);
+    qxlog::closeLogFile();
+    const std::string log = readText(logFile);
+    EXPECT_EQ(log.find("the last run's notices"), std::string::npos);
+    // No sound files in the data folder: both start-up sounds are named where they were looked for.
+    const std::string sounds = (dir.path() / "data" / "sounds").string();
+    EXPECT_NE(log.find("[sound] warning: cannot read sound " + sounds + "/button.wav"), std::string::npos) << log;
+    EXPECT_NE(log.find("[sound] warning: cannot read sound " + sounds + "/interface.qxw"), std::string::npos) << log;
+}
+
+TEST_F(ProgramTest, NoDesktopEndsTheStartWithStatusOneBeforeAnyWindow) {
+    parts.desktopSize = [](std::int32_t&, std::int32_t&) { return false; };
+    EXPECT_EQ(app::runProgram(parts), 1);
+    EXPECT_TRUE(titles.empty());
+    EXPECT_TRUE(boxes.shown().empty()) << "there is nothing to show a box on";
+    EXPECT_EQ(firstScreenRuns, 0);
+    EXPECT_FALSE(settingsSaved());
+}
+
+TEST_F(ProgramTest, LanguageTextsReachTheMessageBoxInUtf8) {
+    dir.write("data/languages/English.lng", "\"Luftkampf f\xFCr Modellflieger\" \"one\"");
+    failKeyboard = true;
+    EXPECT_EQ(app::runProgram(parts), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Luftkampf f\u00FCr Modellflieger");
 }
 
 TEST_F(ProgramTest, FailedSystemsEndNonZeroWithoutSaving) {

@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/frame_pacer.h"
 #include "app/help_links.h"
 #include "app/language_table.h"
-#include "app/login_screen.h"
 #include "app/message_screen.h"
 #include "app/process_flags.h"
 #include "app/settings.h"
+#include "platform/base/log.h"
 #include "platform/shell/shell.h"
 #include "engine/render/renderer.h"
 #include "engine/sys/clock.h"
@@ -53,7 +55,7 @@ app::LanguageTable entriesUpTo44() {
 class ScreenTest : public apptest::AppFixture {
 protected:
     ScreenTest() : rendererWindow(kW, kH), renderer(&rendererWindow) {
-        apptest::startRecordingRenderer(renderer, kW, kH);
+        testsupport::startRecordingRenderer(renderer, testsupport::recordingSystemWithMode(kW, kH));
         app::screenEnvironment().renderer = [this] { return &renderer; };
         app::screenEnvironment().startFolder = sys::ContentFolder(start.path());
         app::languageTable() = entriesUpTo44();
@@ -98,6 +100,94 @@ TEST_F(ScreenTest, MissingPicturesLeaveTheWidgetsUntexturedAndTheLoadSucceeds) {
     EXPECT_STREQ(screen.backButton()->getText(), "e43");
     EXPECT_GT(screen.okButton()->x(), screen.backButton()->x());
     screen.render();  // draws untextured without a fault
+}
+
+// A screen with its own background picture, as the front-end screens set theirs.
+class PictureScreen final : public app::Screen {
+public:
+    PictureScreen() { backgroundName = ".\\Back.tga"; }
+};
+
+struct BackgroundCase {
+    const char* name;
+    std::optional<std::string> file;  // pics/Back.tga; none: missing
+    bool shown;
+};
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenBackgroundTest : public ScreenTest, public ::testing::WithParamInterface<BackgroundCase> {};
+
+// Drawn untextured, a background that did not load would be a white field over the screen.
+TEST_P(ScreenBackgroundTest, ABackgroundThatDidNotLoadLeavesTheClearColour) {
+    if (GetParam().file) start.write("pics/Back.tga", *GetParam().file);
+    PictureScreen screen;
+    ASSERT_EQ(screen.load(), S_OK);
+    auto* device = static_cast<gfx::RecordingDevice*>(renderer.device());
+    (void)renderer.clearTarget(0xFF123456u);
+    device->clearCalls();
+    screen.render();
+    EXPECT_EQ(device->backBufferPixel(0, 0), GetParam().shown ? 0xFF123456u : 0xFF000000u);
+    EXPECT_EQ(device->callsStartingWith("clear").empty(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ScreenBackgroundTest,
+                         ::testing::Values(BackgroundCase{"loaded", tinyTga(), true},
+                                           BackgroundCase{"missing", std::nullopt, false},
+                                           BackgroundCase{"damaged", std::string("TRUNCATED"), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, APictureThatDoesNotLoadIsNamedOnceByItsLinuxPath) {
+    start.write("pics/Back.tga", "not a picture");
+    std::vector<std::string> lines;
+    const qxlog::Sink previous = qxlog::setSink(
+        [&](qxlog::Level, std::string_view, std::string_view text) { lines.emplace_back(text); });
+    {
+        PictureScreen screen;
+        ASSERT_EQ(screen.load(), S_OK);
+        screen.release();
+        ASSERT_EQ(screen.load(), S_OK);
+        PictureScreen another;
+        ASSERT_EQ(another.load(), S_OK);
+    }
+    (void)qxlog::setSink(previous);
+    const std::string damaged = (start.path() / "pics" / "Back.tga").string();
+    const std::string missing = (start.path() / "pics" / "button.tga").string();
+    int damagedLines = 0;
+    int missingLines = 0;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+        if (line.find(damaged) != std::string::npos) ++damagedLines;
+        if (line.find(missing) != std::string::npos) ++missingLines;
+    }
+    EXPECT_EQ(damagedLines, 1);
+    EXPECT_EQ(missingLines, 1);
+}
+
+TEST_F(ScreenTest, FramesArePacedToTheDisplaysRefreshRate) {
+    gfx::RecordingSystem::Adapter adapter;
+    adapter.desktop.refreshRate = 75;
+    adapter.modes = {{kW, kH, 75, gfx::Format::X8R8G8B8}};
+    render::Renderer display75(&rendererWindow);
+    ASSERT_EQ(display75.createD3D(
+                  std::make_unique<gfx::RecordingSystem>(std::vector<gfx::RecordingSystem::Adapter>{adapter})),
+              S_OK);
+    ASSERT_EQ(display75.createDevice(false, 0, 0, false), S_OK);
+    app::screenEnvironment().renderer = [&] { return &display75; };
+    std::uint64_t nowUs = 1'000'000;
+    std::vector<std::uint64_t> sleeps;
+    app::FramePacer pacer([&] { return nowUs; },
+                          [&](std::uint64_t us) {
+                              sleeps.push_back(us);
+                              nowUs += us;
+                          });
+    app::screenEnvironment().pacer = &pacer;
+    Scripted<app::Screen> screen;
+    screen.onFrame = [&](int frame) {
+        if (frame == 4) holdKeys({kEscape});
+    };
+    EXPECT_EQ(screen.run(), 0);
+    EXPECT_EQ(screen.frames, 4);
+    EXPECT_EQ(sleeps, std::vector<std::uint64_t>(3, 13333)) << "every frame after the first waits out 1/75 s";
 }
 
 TEST_F(ScreenTest, PicturesThatExistAreLoadedFromPicsAndReleasedWithTheWidgets) {
@@ -190,16 +280,6 @@ TEST_F(ScreenTest, EscapeEndsTheScreenKeepingTheResultItSet) {
     };
     EXPECT_EQ(screen.run(), 7);
     EXPECT_EQ(screen.frames, 2);
-}
-
-TEST_F(ScreenTest, LoginScreenShowsItsOwnBackgroundAndEscapeLeavesIt) {
-    Scripted<app::LoginScreen> login;
-    EXPECT_EQ(login.backgroundFile(), ".\\loginscreen.jpg");
-    login.onFrame = [&](int frame) {
-        if (frame == 3) holdKeys({kEscape});
-    };
-    EXPECT_EQ(login.run(), 0);
-    EXPECT_EQ(login.frames, 3);
 }
 
 TEST_F(ScreenTest, DrawButtonColoursEnabledAndDisabledText) {

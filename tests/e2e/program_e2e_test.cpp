@@ -1,12 +1,15 @@
-// The real program under a private X server: it starts into the login screen, a second
-// start leaves at once, a resize rebuilds the device once and the screen draws again, and
-// a close request ends it with the settings written.
+// The real program under a private X server, started with the environment a user has: it
+// starts into the login screen, a second start leaves at once, a resize rebuilds the device
+// once and the screen draws again, and a close request ends it with the settings written.
+// Without a display it ends at once and says why; under a bare Xvfb that resets when its
+// last client leaves, every start shows its window.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,103 +19,22 @@
 #include "app/settings_storage.h"
 #include "platform/d3dx/image_encode.h"
 #include "platform/registry/store.h"
+#include "tests/e2e/program_tree.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Generous: the sanitised build on a software rasteriser starts slowly on a busy machine.
-constexpr int kStartMs = 90000;
-constexpr int kExitMs = 60000;
-
-fs::path dataFolder() {
-    const char* data = std::getenv("QX_DATA_DIR");
-    return data != nullptr ? fs::path(data) : fs::path();
-}
-
-// The data folder as the build writes it, beside a copy of the program, plus the aircraft
-// and landscape folders the start-up asks for.
-class ProgramTree {
-public:
-    ProgramTree() {
-        for (const fs::directory_entry& e : fs::directory_iterator(dataFolder())) {
-            if (e.is_directory()) fs::create_directory_symlink(e.path(), root.path() / e.path().filename());
-        }
-        std::error_code ec;
-        fs::create_hard_link(QX_PROGRAM_PATH, program(), ec);
-        if (ec) fs::copy_file(QX_PROGRAM_PATH, program());
-        root.mkdir("models/Trainer");
-        root.mkdir("landscapes/3d/Meadow");
-        root.mkdir("config");
-        root.write("leaks.supp", "leak:__interceptor_strdup\nleak:__interceptor_calloc\nleak:__interceptor_malloc\n"
-                                 "leak:__interceptor_realloc\n");
-    }
-
-    [[nodiscard]] std::string program() const { return (root.path() / "quarvelind").string(); }
-    [[nodiscard]] std::string folder() const { return root.path().string(); }
-    [[nodiscard]] fs::path settingsFolder() const { return root.path() / "config" / "quarvelind"; }
-    [[nodiscard]] std::string log() const { return (root.path() / "program.log").string(); }
-
-    [[nodiscard]] std::vector<std::string> environment(const std::string& display) const {
-        std::vector<std::string> env{"DISPLAY=" + display,
-                                     "XDG_CONFIG_HOME=" + (root.path() / "config").string(),
-                                     "HOME=" + root.path().string(),
-                                     "SDL_VIDEODRIVER=x11",
-                                     "LIBGL_ALWAYS_SOFTWARE=1",
-                                     "ALSOFT_DRIVERS=null",
-                                     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1",
-                                     "LSAN_OPTIONS=suppressions=" + (root.path() / "leaks.supp").string(),
-                                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"};
-        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-        return env;
-    }
-
-private:
-    testsupport::TempFolder root;
-};
-
-std::string readText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int countOf(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-std::string windowTitle() {
-    app::LanguageTable table;
-    if (!app::loadLanguageFile(sys::ContentFolder(dataFolder()), "English", table)) return {};
-    return table.entry(0);
-}
-
-// Saved beside the test's output so that a person can look at what the program showed.
-void saveScreenshot(const e2e::Grab& grab, const std::string& name) {
-    d3dx::ArgbImage image(grab.width, grab.height);
-    image.pixels = grab.pixels;
-    const fs::path file = fs::current_path() / name;
-    const std::vector<std::uint8_t> png = d3dx::encodePng(image);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
-    std::printf("screenshot: %s\n", file.string().c_str());
-}
-
-// A drawn screen: the login background and its widgets give many colours, a blank or
-// cleared window one or two.
-std::optional<e2e::Grab> waitForDrawnScreen(e2e::XSession& x, Window window, int width, int height) {
-    std::optional<e2e::Grab> last;
-    (void)e2e::waitFor(
-        [&] {
-            last = x.grab(window);
-            return last && last->width == width && last->height == height && last->distinctColours() >= 32;
-        },
-        kStartMs);
-    return last;
-}
+using e2e::dataFolder;
+using e2e::kExitMs;
+using e2e::kStartMs;
+using e2e::ProgramTree;
+using e2e::countOf;
+using e2e::readText;
+using e2e::saveScreenshot;
+using e2e::waitForDrawnScreen;
+using e2e::windowTitle;
 
 TEST(ProgramEndToEnd, StartsIntoTheLoginScreenIsSingleInstanceRebuildsOnResizeAndSavesOnClose) {
     ASSERT_FALSE(dataFolder().empty()) << "QX_DATA_DIR names the data folder";
@@ -138,17 +60,19 @@ TEST(ProgramEndToEnd, StartsIntoTheLoginScreenIsSingleInstanceRebuildsOnResizeAn
     EXPECT_EQ(second.waitExit(kExitMs), std::optional<int>(0)) << "a second start ends at once, with status 0";
     EXPECT_TRUE(first.running());
 
-    const int rebuildsBefore = countOf(readText(tree.log()), "graphics device made again");
+    // The rebuild is a notice; the log file holds it as standard error does.
+    const int rebuildsBefore = countOf(readText(tree.logFile()), "graphics device made again");
     x.resize(*window, 700, 500);
     EXPECT_TRUE(e2e::waitFor(
-        [&] { return countOf(readText(tree.log()), "graphics device made again") > rebuildsBefore; }, kStartMs))
+        [&] { return countOf(readText(tree.logFile()), "graphics device made again") > rebuildsBefore; }, kStartMs))
         << readText(tree.log());
     const std::optional<e2e::Grab> resized = waitForDrawnScreen(x, *window, 700, 500);
     ASSERT_TRUE(resized);
     saveScreenshot(*resized, "e2e_login_screen_resized.png");
     EXPECT_GE(resized->distinctColours(), 32u);
-    EXPECT_EQ(countOf(readText(tree.log()), "graphics device made again"), rebuildsBefore + 1)
+    EXPECT_EQ(countOf(readText(tree.logFile()), "graphics device made again"), rebuildsBefore + 1)
         << "one size change, one rebuild";
+    EXPECT_EQ(countOf(readText(tree.log()), "graphics device made again"), rebuildsBefore + 1);
 
     x.requestClose(*window);
     EXPECT_EQ(first.waitExit(kExitMs), std::optional<int>(0)) << readText(tree.log());
@@ -159,6 +83,76 @@ TEST(ProgramEndToEnd, StartsIntoTheLoginScreenIsSingleInstanceRebuildsOnResizeAn
     ASSERT_TRUE(app::loadSettings(saved, *store));
     EXPECT_EQ(saved.windowWidth, 700) << "the window's last size is kept";
     EXPECT_EQ(saved.windowHeight, 500);
+}
+
+struct NoDisplayCase {
+    const char* name;
+    std::optional<std::string> display;
+    const char* reason;
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramWithoutDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
+
+// It once went on without a window, invisibly, at several cores for ever.
+TEST_P(ProgramWithoutDisplayTest, EndsAtOnceWithStatusOneAndSaysWhy) {
+    ASSERT_FALSE(dataFolder().empty()) << "QX_DATA_DIR names the data folder";
+    ProgramTree tree;
+    e2e::Child program(tree.program(), tree.folder(), tree.environment(GetParam().display), tree.log());
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.waitExit(kExitMs), std::optional<int>(1)) << readText(tree.log());
+    const std::string said = readText(tree.log());
+    EXPECT_NE(said.find("cannot open the program's window"), std::string::npos) << said;
+    EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
+    EXPECT_NE(readText(tree.logFile()).find(GetParam().reason), std::string::npos) << "the log file says it too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplayTest,
+                         ::testing::Values(NoDisplayCase{"no_display_set", std::nullopt, "no display is set"},
+                                           // No server listens there: the connection is refused.
+                                           NoDisplayCase{"refusing_server", std::string(":4093"),
+                                                         "the display \":4093\" cannot be reached"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each start under a fresh server as xvfb-run makes it: a program that let go of its only
+// connection before making the window met the server resetting, about one start in five.
+TEST(ProgramEndToEnd, TwentyStartsInARowUnderAFreshServerEachShowTheWindow) {
+    ASSERT_FALSE(dataFolder().empty()) << "QX_DATA_DIR names the data folder";
+    const std::string title = windowTitle();
+    ASSERT_FALSE(title.empty());
+    constexpr int kStarts = 20;
+    int shown = 0;
+    for (int start = 0; start < kStarts; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        // The size xvfb-run gives its server: a larger screen makes the reset take longer.
+        e2e::XSession x(1280, 1024, e2e::ServerStyle::XvfbRun);
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        ProgramTree tree;
+        e2e::Child program(tree.program(), tree.folder(), tree.environment(x.name(), x.authorityFile()),
+                           tree.log());
+        ASSERT_TRUE(program.started());
+        // The test connects only once the program holds its connection, so the test's own
+        // connection cannot keep the server from resetting under the program.
+        (void)e2e::waitFor(
+            [&] {
+                return readText(tree.logFile()).find("opened on the x11 display") != std::string::npos ||
+                       !program.running();
+            },
+            kStartMs);
+        if (!program.running() || !x.connect()) {
+            ADD_FAILURE() << "no window: " << readText(tree.log());
+            continue;
+        }
+        const std::optional<Window> window = x.findWindow(title, kStartMs);
+        if (!window) {
+            ADD_FAILURE() << "the window never showed: " << readText(tree.log());
+            continue;
+        }
+        ++shown;
+        x.requestClose(*window);
+        EXPECT_EQ(program.waitExit(kExitMs), std::optional<int>(0)) << readText(tree.log());
+    }
+    EXPECT_EQ(shown, kStarts);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 
 extern char** environ;
@@ -60,6 +64,42 @@ pid_t startServer(std::vector<std::string>& words, int keepFd) {
     _exit(127);
 }
 
+constexpr const char* kCookieName = "MIT-MAGIC-COOKIE-1";
+
+std::vector<char> randomCookie() {
+    std::random_device random;
+    std::vector<char> c(16);
+    for (char& b : c) b = static_cast<char>(random() & 0xFF);
+    return c;
+}
+
+void putCounted(std::string& out, const std::string& field) {
+    out += static_cast<char>((field.size() >> 8) & 0xFF);
+    out += static_cast<char>(field.size() & 0xFF);
+    out += field;
+}
+
+// One entry of the authority file's format: a family, then address, display number, name
+// and data, each with its big-endian length. The family "any" with no address and no
+// number matches every display, which the number Xvfb picks only later needs.
+std::string writeAuthorityFile(const std::vector<char>& cookie) {
+    char pattern[] = "/tmp/qx-e2e-xauth-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) return {};
+    std::string entry("\xFF\xFF", 2);
+    putCounted(entry, "");
+    putCounted(entry, "");
+    putCounted(entry, kCookieName);
+    putCounted(entry, std::string(cookie.begin(), cookie.end()));
+    const bool written = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+    close(fd);
+    if (!written) {
+        std::remove(pattern);
+        return {};
+    }
+    return pattern;
+}
+
 std::string windowTitle(Display* display, Window window) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
@@ -72,14 +112,27 @@ std::string windowTitle(Display* display, Window window) {
 
 std::size_t Grab::distinctColours() const { return std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(); }
 
-XSession::XSession(int width, int height) {
+XSession::XSession(int width, int height, ServerStyle style) : deferred(style == ServerStyle::XvfbRun) {
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> words{"Xvfb",   "-displayfd", std::to_string(fds[1]), "-screen", "0",
+    std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                    std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                   "-nolisten", "tcp",     "-noreset"};
+                                   "-nolisten", "tcp"};
+    if (deferred) {
+        cookie = randomCookie();
+        authority = writeAuthorityFile(cookie);
+        if (authority.empty()) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        words.emplace_back("-auth");
+        words.push_back(authority);
+    } else {
+        words.emplace_back("-noreset");
+    }
     server = startServer(words, fds[1]);
     close(fds[1]);
     if (server < 0) {
@@ -91,7 +144,19 @@ XSession::XSession(int width, int height) {
     if (number.empty()) return;
     displayName = ":" + number;
     XSetErrorHandler(ignoreXError);
+    if (!deferred) (void)connect();
+}
+
+bool XSession::connect() {
+    if (display != nullptr || displayName.empty()) return display != nullptr;
+    if (!cookie.empty()) {
+        XSetAuthorization(const_cast<char*>(kCookieName), static_cast<int>(std::strlen(kCookieName)), cookie.data(),
+                          static_cast<int>(cookie.size()));
+    }
     display = XOpenDisplay(displayName.c_str());
+    // Later sessions of the same test process bring their own.
+    if (!cookie.empty()) XSetAuthorization(nullptr, 0, nullptr, 0);
+    return display != nullptr;
 }
 
 XSession::~XSession() {
@@ -101,6 +166,7 @@ XSession::~XSession() {
         int st = 0;
         waitpid(server, &st, 0);
     }
+    if (!authority.empty()) std::remove(authority.c_str());
 }
 
 std::optional<Window> XSession::findWindow(const std::string& title, int timeoutMs) {
@@ -160,6 +226,61 @@ void XSession::requestClose(Window window) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &e);
     XFlush(display);
+}
+
+namespace {
+// Long enough for one frame of the sanitised program on a software rasteriser.
+constexpr auto kHold = std::chrono::milliseconds(200);
+}  // namespace
+
+void XSession::focus(Window window) {
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+void XSession::movePointer(Window window, int x, int y) {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::click(Window window, int x, int y) {
+    focus(window);
+    movePointer(window, x, y);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::pressKey(KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::type(Window window, const std::string& text) {
+    focus(window);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const char c : text) {
+        const char name[2] = {c, '\0'};
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (capital) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        pressKey(XStringToKeysym(name));
+        if (capital) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+    }
 }
 
 Child::Child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,

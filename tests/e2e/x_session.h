@@ -23,16 +23,29 @@ struct Grab {
     [[nodiscard]] std::size_t distinctColours() const;
 };
 
+// How the server is run. A desktop's server stays up whoever comes and goes. An Xvfb as
+// xvfb-run starts it admits only clients with its cookie (an authority file that the
+// client names in XAUTHORITY) and resets when its last client leaves, re-reading that file;
+// a program that lets go of its only connection for a moment and connects again may meet
+// the server in the middle of that reset and be refused.
+enum class ServerStyle { Desktop, XvfbRun };
+
 class XSession {
 public:
-    // Starts Xvfb on a display number it picks itself; `ok()` tells whether it came up.
-    XSession(int width, int height);
+    // Starts Xvfb on a display number it picks itself; `ok()` tells whether it came up. A
+    // Desktop session connects at once. For XvfbRun the test calls connect() once the
+    // program holds its own connection, so that the test's does not keep the server from
+    // resetting under the program.
+    XSession(int width, int height, ServerStyle style = ServerStyle::Desktop);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
-    [[nodiscard]] bool ok() const { return display != nullptr; }
+    [[nodiscard]] bool ok() const { return display != nullptr || (deferred && !displayName.empty()); }
+    [[nodiscard]] bool connect();
     [[nodiscard]] const std::string& name() const { return displayName; }
+    // The authority file a client names in XAUTHORITY; empty for a Desktop session.
+    [[nodiscard]] const std::string& authorityFile() const { return authority; }
 
     // The top-level window whose title is `title`, waiting up to `timeoutMs`.
     [[nodiscard]] std::optional<Window> findWindow(const std::string& title, int timeoutMs);
@@ -40,10 +53,23 @@ public:
     void resize(Window window, int width, int height);
     void requestClose(Window window);
 
+    // Input as a person gives it, through the XTest extension. Each press is held long
+    // enough for a program that reads its devices once a frame to see it, then released.
+    // The window gets the keyboard focus first.
+    void click(Window window, int x, int y);
+    void movePointer(Window window, int x, int y);
+    void pressKey(KeySym key);
+    // Letters, digits and the few marks a key gives without a modifier; capitals with Shift.
+    void type(Window window, const std::string& text);
+    void focus(Window window);
+
 private:
     pid_t server = -1;
     std::string displayName;
     Display* display = nullptr;
+    bool deferred = false;
+    std::string authority;
+    std::vector<char> cookie;
 };
 
 // A started program, its output in a file.

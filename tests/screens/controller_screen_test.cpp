@@ -198,7 +198,7 @@ TEST_F(ScriptedControllerTest, OnlyKeyBindingsMoveTheKeyboardsBars) {
 TEST_F(ScriptedControllerTest, BarsAreFilledBlueRectanglesOfTheBackBuffer) {
     window::NullWindow wideWindow(800, 600);
     render::Renderer wide(&wideWindow);
-    apptest::startRecordingRenderer(wide, 800, 600);
+    testsupport::startRecordingRenderer(wide, testsupport::recordingSystemWithMode(800, 600));
     app::screenEnvironment().renderer = [&wide] { return &wide; };
     // Joystick defaults read the raw values as they stand: bars of 1000, 500, 0 and 800.
     attachScripted("Stick", {1000, 0, -1000, 500, 0, 0, 0, 0});

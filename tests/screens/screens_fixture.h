@@ -45,7 +45,7 @@ protected:
         : rendererWindow(kW, kH),
           renderer(&rendererWindow),
           soundSystem(std::make_unique<audio::NullAudioDevice>()) {
-        apptest::startRecordingRenderer(renderer, kW, kH);
+        testsupport::startRecordingRenderer(renderer, testsupport::recordingSystemWithMode(kW, kH));
         app::screenEnvironment().renderer = [this] { return &renderer; };
         app::screenEnvironment().startFolder = sys::ContentFolder(start.path());
         app::languageTable() = numberedEntries();

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/sound_system.h"
+#include "engine/sound/wave_file.h"
 #include "engine/sys/rand15.h"
+#include "platform/audio/null_audio_device.h"
+#include "tests/support/temp_folder.h"
 #include "tests/world/scene_rig.h"
 #include "tests/world/spy_device.h"
 #include "tests/world/water_rig.h"
@@ -645,6 +649,39 @@ TEST(ReflectiveWaterInScene, HeightsAndPairTestsReachItThroughTheWaterInterface)
     EXPECT_EQ(boat.told[0].contacts.count, 4);
     scene->collidePair(water, boat);
     EXPECT_EQ(boat.told.size(), 1u) << "the water itself never pairs";
+}
+
+TEST(ReflectiveWaterInScene, APlungePlaysTheScenesSplashSoundAtTheSurface) {
+    testsupport::TempFolder landscape;
+    sound::SoundData silence;
+    silence.format = audio::pcmFormat(1, 16, 22050);
+    silence.samples.assign(4410, 0);
+    const std::vector<std::uint8_t> wave = sound::encodeWave(silence);
+    for (const std::string_view name : kStandardSoundFiles) {
+        landscape.write("sounds/" + std::string(name), std::string(wave.begin(), wave.end()));
+    }
+    sound::SoundSystem sounds{std::make_unique<audio::NullAudioDevice>()};
+    ASSERT_EQ(sounds.initSoundSystem(), S_OK);
+    testrig::SceneRig sceneRig;
+    std::unique_ptr<Scene> scene = sceneRig.makeScene();
+    scene->setCurrentFolder(sys::ContentFolder(landscape.path()));
+    scene->soundSystem = &sounds;
+    scene->loadStandardSounds();
+    ReflectiveWater water{sceneRig.device(), sceneRig.textures, &scene->deviceContext()};
+    const std::string text = recordWith();
+    sys::TokenReader in(text);
+    std::string error;
+    ASSERT_EQ(water.readObjectRecord(in, *scene, error), S_OK) << error;
+
+    const SceneSound& splash =
+        *scene->sceneSound(scene->standardSoundIndices[static_cast<std::size_t>(StandardSound::WaterSplash)]);
+    water.waterSplash({4, 1.5f, -20}, {0, 0, 9});
+    EXPECT_FALSE(splash.sound->isSoundPlaying()) << "a skim is silent";
+    water.waterSplash({4, 1.5f, -20}, {0, -20, 0});
+    EXPECT_TRUE(splash.sound->isSoundPlaying());
+    EXPECT_EQ(dynamic_cast<audio::NullAudioBuffer&>(*splash.sound->audioBuffer()).position(),
+              (audio::Vec3{4, 2, -20}));
+    EXPECT_GT(scene->objectCount(), 0) << "the splash's particles join the Scene";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/sys/names.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 #include "world/scene/draw_layer.h"
 #include "world/scene/scene_services.h"
 #include "world/shadows/shadow_batch.h"
@@ -129,9 +130,8 @@ private:
 class DrawRig {
 public:
     DrawRig() {
-        EXPECT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>()), S_OK);
-        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
-        device = static_cast<gfx::RecordingDevice*>(renderer.device());
+        testsupport::startRecordingRenderer(renderer);
+        device = &testsupport::recordingDevice(renderer);
         states = std::make_unique<render::RenderStateLayer>(renderer);
         layer = std::make_unique<DrawLayer>(*states, *device);
     }

@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/world/scene_object_rig.h"
 #include "world/scene/scene.h"
 #include "world/scene/water_surface.h"
@@ -48,8 +49,7 @@ public:
     explicit SceneRig(std::set<gfx::Format> unavailable = {}) {
         auto system = std::make_unique<gfx::RecordingSystem>();
         system->unavailableFormats = std::move(unavailable);
-        EXPECT_EQ(renderer.createD3D(std::move(system)), S_OK);
-        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        testsupport::startRecordingRenderer(renderer, std::move(system));
         textures.device = renderer.device();
     }
 

@@ -128,10 +128,13 @@ TEST_F(SkyDomeTest, TakesItsOneTextureFromTheRecordsFolderAndRecomputesNormals) 
     EXPECT_LT(d3dx::vec3Dot(rim.normal, rim.position), 0.0f);
     EXPECT_NEAR(d3dx::vec3Length(rim.normal), 1.0f, 1e-5f);
 
-    // A second record replaces the mesh (the new one may take the old one's address).
+    // A second record replaces the mesh: one of its own shape, built with its texture
+    // looked up again.
+    ASSERT_EQ(sky.mesh->vertexCount(), 165);
     read("SIZE 500 100  \tRES 2 5 \tTEX 1 0  \t");
     ASSERT_NE(sky.mesh, nullptr);
     EXPECT_EQ(sky.mesh->vertexCount(), 11);
+    EXPECT_EQ(rig.textures.names, (std::vector<std::string>{"dome.qxi", "dome.qxi"}));
     EXPECT_FLOAT_EQ(sky.boundRadius, 500.0f);
 }
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/registry/atomic_file.h"
+#include "platform/base/atomic_file.h"
 
 namespace assets {
 
@@ -10,7 +10,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::span<const std:
     constexpr unsigned kAssetFileMode = 0644;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    return registry::writeFileAtomically(file, bytes, kAssetFileMode);
+    return files::writeFileAtomically(file, bytes, kAssetFileMode);
 }
 
 }  // namespace assets

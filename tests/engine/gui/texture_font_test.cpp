@@ -158,6 +158,7 @@ TEST(TextureFontTest, RealFaceInksTheAtlasAsWhiteWithAlpha) {
 
 #include "engine/render/renderer.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 
 namespace {
 
@@ -165,8 +166,7 @@ TEST(DefaultFontTest, RendererMakesAndDrawsItsDefaultFontFromTheFactory) {
     window::NullWindow window(640, 480);
     render::Renderer renderer(&window);
     renderer.setDefaultFontFactory(gui::makeDefaultTextureFont);
-    ASSERT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>()), S_OK);
-    ASSERT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+    ASSERT_NO_FATAL_FAILURE(testsupport::startRecordingRenderer(renderer));
     auto* font = dynamic_cast<gui::TextureFont*>(renderer.defaultFontPtr());
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->atlasWidth(), 256);  // a 480-pixel side gives height 7

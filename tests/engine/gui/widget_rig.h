@@ -15,9 +15,9 @@
 #include "engine/image/texture.h"
 #include "engine/input/input_engine.h"
 #include "engine/render/renderer.h"
-#include "platform/gfx/recording_device.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 
 namespace gui::testing {
 
@@ -48,12 +48,7 @@ struct WidgetRig {
             result = font->initDeviceObjects(device);
             return std::unique_ptr<render::Font>(std::move(font));
         });
-        gfx::RecordingSystem::Adapter adapter;
-        adapter.modes = {{kScreenW, kScreenH, 60, gfx::Format::X8R8G8B8}};
-        EXPECT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>(
-                      std::vector<gfx::RecordingSystem::Adapter>{adapter})),
-                  S_OK);
-        EXPECT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+        testsupport::startRecordingRenderer(renderer, testsupport::recordingSystemWithMode(kScreenW, kScreenH));
         renderer.setFontSlot(kSlot, std::make_unique<BitmapFont>(slotGlyphs(), 10, 20));
         auto backend = std::make_unique<input::ScriptedInputBackend>();
         keys = backend.get();
@@ -63,7 +58,7 @@ struct WidgetRig {
     }
 
     [[nodiscard]] gfx::RecordingDevice& device() const {
-        return *static_cast<gfx::RecordingDevice*>(renderer.device());
+        return testsupport::recordingDevice(renderer);
     }
     [[nodiscard]] TextureFont& defaultFont() const { return *dynamic_cast<TextureFont*>(renderer.defaultFontPtr()); }
     [[nodiscard]] BitmapFont& slotFont() const { return *dynamic_cast<BitmapFont*>(renderer.fontSlot(kSlot)); }

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -10,9 +11,11 @@
 #include "engine/image/qxi_format.h"
 #include "engine/image/qxj_format.h"
 #include "engine/sys/rand15.h"
+#include "platform/base/byte_io.h"
 #include "platform/d3dx/image_convert.h"
 #include "platform/d3dx/image_encode.h"
 #include "tests/engine/image/image_test_device.h"
+#include "tests/support/address_space_cap.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -155,5 +158,84 @@ TEST_F(OwnImageFilesTest, QxjFailures) {
               D3DXERR_INVALIDDATA);
     EXPECT_EQ(texture, nullptr);
 }
+
+// --- small files claiming the largest picture -------------------------------------
+
+Bytes qxiHeader(std::int32_t height, std::int32_t width, std::int32_t blockSize) {
+    Bytes b;
+    byteio::ByteWriter w(b);
+    w.u32(0);
+    w.i32(height);
+    w.i32(width);
+    w.i32(blockSize);
+    return b;
+}
+
+// A JPEG of a few hundred bytes whose frame header claims 8192 x 8192.
+Bytes hugeJpeg() {
+    Bytes b = d3dx::encodeJpeg(ArgbImage(16, 8, 0xFF404040u), 90);
+    for (std::size_t i = 0; i + 8 < b.size(); ++i) {
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            for (const std::size_t at : {i + 5, i + 7}) {
+                b[at] = 0x20;  // 8192, big-endian
+                b[at + 1] = 0x00;
+            }
+            break;
+        }
+    }
+    return b;
+}
+
+struct HugeCase {
+    const char* name;
+    const char* file;
+    std::function<Bytes()> bytes;
+};
+
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnHugeClaimTest : public OwnImageFilesTest, public ::testing::WithParamInterface<HugeCase> {};
+
+// The whole load, from the file to the texture, is refused before any picture or
+// texture exists, so it stays far inside the fixture's address-space cap.
+TEST_P(OwnHugeClaimTest, IsRefusedWithoutALargeAllocation) {
+    const Bytes file = GetParam().bytes();
+    ASSERT_LT(file.size(), 16384u);
+    temp.write(GetParam().file, asText(file));
+    EXPECT_TRUE(testsupport::withinAddressSpace(testsupport::kDecoderAddressSpaceCap, [this] {
+        std::unique_ptr<image::Texture> texture;
+        const bool own = std::string_view(GetParam().file).ends_with(".qxi");
+        const Status s = own ? image::loadQxiImage(texture, f.context, folder, GetParam().file, Format::A8R8G8B8, 0)
+                             : image::loadQxjImage(texture, f.context, folder, GetParam().file, Format::A8R8G8B8, 0);
+        return s == D3DXERR_INVALIDDATA && texture == nullptr;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OwnHugeClaimTest,
+    ::testing::Values(
+        // 1,024 constant blocks of 256 in 8 bytes each: 256 MiB of pixels from 8 KiB.
+        HugeCase{"qxi_large_constant_blocks", "big.qxi",
+                 [] {
+                     Bytes b = qxiHeader(8192, 8192, 256);
+                     b.resize(b.size() + 32 * 32 * 8, 0);
+                     return b;
+                 }},
+        HugeCase{"qxi_blocks_of_eight_cut_short", "short.qxi",
+                 [] {
+                     Bytes b = qxiHeader(8192, 8192, 8);
+                     b.resize(b.size() + 1000 * 8, 0);
+                     return b;
+                 }},
+        HugeCase{"qxi_raw_cut_short", "raw.qxi",
+                 [] {
+                     Bytes b = qxiHeader(8192, 31, 0);
+                     b.resize(b.size() + 4000, 0x7F);
+                     return b;
+                 }},
+        HugeCase{"qxj_embedded_jpeg", "big.qxj", [] { return image::encodeQxj({false, 0, hugeJpeg(), {}}); }},
+        HugeCase{"qxj_embedded_alpha_jpeg", "alpha.qxj",
+                 [] { return image::encodeQxj({true, 0xFF00FF00u, {}, hugeJpeg()}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/image/bit_packer.h"
 #include "engine/image/qxi_format.h"
+#include "engine/sys/bit_packer.h"
 #include "engine/sys/rand15.h"
 
 namespace {
@@ -30,7 +30,7 @@ int countBlocks(const Bytes& file) {
     int blocks = 0;
     while (pos < file.size()) {
         int bits = 0;
-        for (int i = 0; i < 4; ++i) bits += image::bitsForRange(file[pos + 4 + static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 4; ++i) bits += sys::bitsForRange(file[pos + 4 + static_cast<std::size_t>(i)]);
         pos += 8 + static_cast<std::size_t>((bits * 64 + 7) / 8);
         ++blocks;
     }
@@ -136,7 +136,7 @@ TEST(QxiFormatTest, RefusesBadSizesAndBlockEdges) {
     ArgbImage out;
     for (const std::int32_t edge : {0, -8, 257}) EXPECT_EQ(image::decodeQxi(header(32, 32, edge), out), D3DXERR_INVALIDDATA);
     EXPECT_EQ(image::decodeQxi(header(-32, 32, 8), out), D3DXERR_INVALIDDATA);
-    EXPECT_EQ(image::decodeQxi(header(32, 16385, 8), out), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(image::decodeQxi(header(32, 8193, 8), out), D3DXERR_INVALIDDATA);
     EXPECT_EQ(image::decodeQxi(header(0, 0, 8), out), D3DXERR_INVALIDDATA);
     // A huge picture claimed by a short file is refused before it is allocated.
     EXPECT_EQ(image::decodeQxi(header(16384, 16384, 1), out), D3DXERR_INVALIDDATA);
@@ -150,12 +150,30 @@ TEST(QxiFormatTest, BlockEdgeLargerThanThePictureIsRefused) {
     EXPECT_EQ(image::decodeQxi(header(32, 40, 256), out), D3DXERR_INVALIDDATA);
     EXPECT_EQ(image::decodeQxi(header(16384, 16384, 256), out), D3DXERR_INVALIDDATA);
     EXPECT_TRUE(out.pixels.empty());
-    Bytes oneBlock = header(32, 40, 32);
-    oneBlock.resize(oneBlock.size() + 8, 0x11);  // one constant block, ranges 0x11: needs a bit stream
-    EXPECT_EQ(image::decodeQxi(oneBlock, out), D3DXERR_INVALIDDATA);
-    for (std::size_t i = 20; i < 24; ++i) oneBlock[i] = 0;  // ranges 0: the block is complete
-    ASSERT_EQ(image::decodeQxi(oneBlock, out), S_OK);
-    EXPECT_EQ(out.pixels, std::vector<std::uint32_t>(40 * 32, 0x11111111u));
+}
+
+// The writer's blocks of 8 cost at least 8 bytes per 64 pixels; a block of a larger edge
+// must be paid for at that rate too, or a few bytes of constant blocks would claim a
+// picture of a gigabyte.
+TEST(QxiFormatTest, LargeBlocksArePaidForByTheirPixels) {
+    ArgbImage out;
+    Bytes constantBlock = header(32, 40, 32);
+    constantBlock.resize(constantBlock.size() + 8, 0);  // minima 0, ranges 0: 1024 pixels in 8 bytes
+    EXPECT_EQ(image::decodeQxi(constantBlock, out), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(out.pixels.empty());
+    // 8191 x 2303 in constant blocks of 256: 2,000 bytes for 18.9 million pixels.
+    Bytes wide = header(2303, 8191, 256);
+    wide.resize(16 + 31 * 8 * 8, 0);
+    EXPECT_EQ(image::decodeQxi(wide, out), D3DXERR_INVALIDDATA);
+
+    // The same block with every channel's full range stores 4 bytes a pixel and decodes.
+    Bytes fullBlock = header(32, 40, 32);
+    for (const std::uint8_t b : {0, 0, 0, 0, 255, 255, 255, 255}) fullBlock.push_back(b);
+    for (int i = 0; i < 32 * 32; ++i) {
+        for (const std::uint8_t b : {0x80, 0x40, 0x20, 0x10}) fullBlock.push_back(b);
+    }
+    ASSERT_EQ(image::decodeQxi(fullBlock, out), S_OK);
+    EXPECT_EQ(out.pixels, std::vector<std::uint32_t>(40 * 32, 0x80402010u));
 }
 
 }  // namespace

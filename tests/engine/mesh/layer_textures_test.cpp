@@ -8,6 +8,7 @@
 #include "engine/mesh/qxx_format.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/temp_folder.h"
 
 namespace mesh {
@@ -38,9 +39,8 @@ struct CountingLoader {
 class LayerTexturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>()), S_OK);
-        ASSERT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
-        device = static_cast<gfx::RecordingDevice*>(renderer.device());
+        ASSERT_NO_FATAL_FAILURE(testsupport::startRecordingRenderer(renderer));
+        device = &testsupport::recordingDevice(renderer);
         loader.device = device;
         layer = std::make_unique<render::RenderStateLayer>(renderer, loader.loader());
         textures = std::make_unique<LayerTextures>(*layer, sys::ContentFolder(temp.path()));

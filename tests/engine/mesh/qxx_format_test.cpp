@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/address_space_cap.h"
+
 namespace mesh {
 namespace {
 
@@ -144,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadQxx{"attribute_past_materials", patched(kAttributeOffset, {2})},
                       BadQxx{"no_line_end", patched(kAttributeOffset + 2, {'x'})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A few hundred bytes claiming the largest counts are refused from the counts alone,
+// far inside the fixture's address-space cap.
+TEST(QxxFormat, HugeCountsAreRefusedWithoutALargeAllocation) {
+    for (const auto& bytes : {patched(4, {0xFF, 0xFF, 0x00, 0x00}), patched(8, {0xFF, 0xFF, 0xFF, 0xFF}),
+                              patched(12, {0xFF, 0xFF, 0xFF, 0x7F})}) {
+        EXPECT_TRUE(testsupport::withinAddressSpace(testsupport::kDecoderAddressSpaceCap, [&bytes] {
+            QxxMesh out;
+            std::string error;
+            return decodeQxx(bytes, out, error) == E_FAIL && out.vertices.empty();
+        }));
+    }
+}
 
 TEST(QxxFormat, EncoderRefusesWhatTheFormatCannotHold) {
     std::vector<std::uint8_t> bytes;

@@ -7,6 +7,7 @@
 #include "engine/render/render_state_layer.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/temp_folder.h"
 
 namespace render {
@@ -31,8 +32,7 @@ TEST(ImageTextureLoader, TheCacheLoadsFilesFromTheFolderThroughTheImageLibrary) 
     temp.write("textures/Wing.tga", tga2x2());
     window::NullWindow window(64, 64);
     Renderer renderer(&window);
-    ASSERT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>()), S_OK);
-    ASSERT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+    ASSERT_NO_FATAL_FAILURE(testsupport::startRecordingRenderer(renderer));
     RenderStateLayer layer(renderer);
     const sys::ContentFolder folder(temp.path() / "textures");
 

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "tests/support/recording_renderer.h"
 
 namespace render {
 namespace {
@@ -46,9 +47,8 @@ public:
 class RenderStateLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(renderer.createD3D(std::make_unique<gfx::RecordingSystem>()), S_OK);
-        ASSERT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
-        device = static_cast<gfx::RecordingDevice*>(renderer.device());
+        ASSERT_NO_FATAL_FAILURE(testsupport::startRecordingRenderer(renderer));
+        device = &testsupport::recordingDevice(renderer);
         loader.device = device;
         device->clearCalls();
         layer = std::make_unique<RenderStateLayer>(renderer, loader.loader());
@@ -371,8 +371,7 @@ TEST(RenderStateLayerFormat, FallsBackToA4R4G4B4WhenTheDeviceRefusesA8R8G8B8) {
     Renderer renderer(&window);
     auto system = std::make_unique<gfx::RecordingSystem>();
     system->unavailableFormats.insert(gfx::Format::A8R8G8B8);
-    ASSERT_EQ(renderer.createD3D(std::move(system)), S_OK);
-    ASSERT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+    ASSERT_NO_FATAL_FAILURE(testsupport::startRecordingRenderer(renderer, std::move(system)));
     FakeLoader loader;
     loader.device = renderer.device();
     RenderStateLayer layer(renderer, loader.loader());

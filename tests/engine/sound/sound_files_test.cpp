@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "engine/sound/byte_io.h"
 #include "engine/sound/qxw_file.h"
 #include "engine/sound/sound_file.h"
 #include "engine/sound/wave_file.h"
+#include "platform/base/byte_io.h"
 #include "sound_fixtures.h"
+#include "tests/support/address_space_cap.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begi
 Bytes chunk(std::string_view tag, const Bytes& body, std::uint32_t declaredBytes) {
     Bytes out;
     append(out, tag);
-    sound::byte_io::put32(out, declaredBytes);
+    byteio::ByteWriter(out).u32(declaredBytes);
     out.insert(out.end(), body.begin(), body.end());
     if (body.size() % 2 == 1 && body.size() == declaredBytes) {
         out.push_back(0);
@@ -30,12 +32,13 @@ Bytes chunk(std::string_view tag, const Bytes& body) { return chunk(tag, body, s
 
 Bytes formatBody(const audio::WaveFormat& f, std::size_t extraBytes = 0) {
     Bytes out;
-    sound::byte_io::put16(out, f.formatTag);
-    sound::byte_io::put16(out, f.channels);
-    sound::byte_io::put32(out, f.samplesPerSec);
-    sound::byte_io::put32(out, f.avgBytesPerSec);
-    sound::byte_io::put16(out, f.blockAlign);
-    sound::byte_io::put16(out, f.bitsPerSample);
+    byteio::ByteWriter w(out);
+    w.u16(f.formatTag);
+    w.u16(f.channels);
+    w.u32(f.samplesPerSec);
+    w.u32(f.avgBytesPerSec);
+    w.u16(f.blockAlign);
+    w.u16(f.bitsPerSample);
     out.resize(out.size() + extraBytes, 0);
     return out;
 }
@@ -66,7 +69,7 @@ TEST(WaveFile, WrittenFilesReadBackAsTheyWere) {
 TEST(WaveFile, ChunksBeforeDataAreWalkedPast) {
     Bytes list;
     append(list, "INFOISFT");
-    sound::byte_io::put32(list, 5);
+    byteio::ByteWriter(list).u32(5);
     append(list, "tool");
     list.push_back(0);  // odd-sized: the chunk gets a pad byte
     const Bytes file = riff({chunk("fmt ", formatBody(kMono8.format, 2)), chunk("LIST", list), chunk("fact", {1, 0, 0, 0}),
@@ -145,13 +148,14 @@ TEST(QxwFile, TransformIsItsOwnInverseAndChangesTheBytes) {
 TEST(QxwFile, RoundTripKeepsFormatAndSamplesAndStoresTheFieldsInItsOwnOrder) {
     const Bytes file = sound::encodeQxw(kStereo16);
     ASSERT_EQ(file.size(), sound::kQxwHeaderBytes + kStereo16.samples.size());
-    EXPECT_EQ(sound::byte_io::u16(file, 0), 1);
-    EXPECT_EQ(sound::byte_io::u16(file, 2), 2);
-    EXPECT_EQ(sound::byte_io::u32(file, 4), 22050u);
-    EXPECT_EQ(sound::byte_io::u16(file, 8), 16);
-    EXPECT_EQ(sound::byte_io::u16(file, 10), 4);
-    EXPECT_EQ(sound::byte_io::u32(file, 12), 88200u);
-    EXPECT_EQ(sound::byte_io::u32(file, 16), kStereo16.samples.size());
+    byteio::ByteReader header(file);
+    EXPECT_EQ(header.u16(), 1);
+    EXPECT_EQ(header.u16(), 2);
+    EXPECT_EQ(header.u32(), 22050u);
+    EXPECT_EQ(header.u16(), 16);
+    EXPECT_EQ(header.u16(), 4);
+    EXPECT_EQ(header.u32(), 88200u);
+    EXPECT_EQ(header.u32(), kStereo16.samples.size());
     EXPECT_EQ(file[20], sound::qxwTransformByte(kStereo16.samples[0]));
 
     SoundData back;
@@ -174,6 +178,24 @@ TEST(QxwFile, ShortOrHostileFilesAreCutOrRefused) {
     threeChannels[2] = 3;
     EXPECT_EQ(sound::decodeQxw(threeChannels, untouched), DSERR_BADFORMAT);
     EXPECT_EQ(untouched.samples, kStereo16.samples);
+}
+
+// Sizes claiming 4 GiB of samples in files of a few hundred bytes give what the files
+// hold, far inside the fixture's address-space cap.
+TEST(SoundFiles, HugeDataSizesTakeOnlyWhatTheFileHolds) {
+    Bytes wave = riff({chunk("fmt ", formatBody(kMono8.format)), chunk("data", kMono8.samples, 0xFFFFFFF0u)});
+    Bytes qxw = sound::encodeQxw(kMono8);
+    for (std::size_t i = 16; i < 20; ++i) qxw[i] = 0xFF;
+    for (const auto decode : {&sound::decodeWave, &sound::decodeQxw}) {
+        const Bytes& file = decode == &sound::decodeWave ? wave : qxw;
+        EXPECT_TRUE(testsupport::withinAddressSpace(testsupport::kDecoderAddressSpaceCap, [&] {
+            SoundData back;
+            // The wave file's last byte pads its RIFF chunk and is taken as a sample.
+            return decode(file, back) == S_OK && back.samples.size() >= kMono8.samples.size() &&
+                   back.samples.size() < file.size() &&
+                   std::equal(kMono8.samples.begin(), kMono8.samples.end(), back.samples.begin());
+        }));
+    }
 }
 
 struct NameCase {

@@ -9,9 +9,8 @@
 #include "engine/sound/sound_3d.h"
 #include "engine/sound/sound_system.h"
 #include "engine/sound/wave_file.h"
-#include "platform/audio/openal_audio_device.h"
 #include "sound_fixtures.h"
-#include "tests/platform/audio/mix_analysis.h"
+#include "tests/support/loopback_sound_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -21,24 +20,14 @@ constexpr int kPeriodFrames = 50;
 class SoundLoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto loopback = std::make_unique<audio::OpenAlAudioDevice>(audio::OpenAlAudioDevice::Output::Loopback);
-        device = loopback.get();
-        system = std::make_unique<sound::SoundSystem>(std::move(loopback));
-        ASSERT_EQ(system->initSoundSystem(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(testsupport::startLoopbackSoundSystem(system, device));
         folder.write("tone.wav", soundtest::asText(sound::encodeWave(soundtest::sine(1, 16, 22050, kPeriodFrames))));
     }
 
-    std::vector<float> mix(std::size_t frames) {
-        std::vector<float> out(frames * 2);
-        EXPECT_EQ(device->render(out), S_OK);
-        return out;
-    }
+    std::vector<float> mix(std::size_t frames) { return testsupport::mixLoopback(*device, frames); }
 
     // RMS of the left channel once OpenAL's gain ramps have settled.
-    double level() {
-        mix(2048);
-        return audiotest::channelRms(mix(4410), 0);
-    }
+    double level() { return testsupport::channelRms(testsupport::settledMix(*device, 4410), 0); }
 
     testsupport::TempFolder folder;
     sys::ContentFolder content{folder.path()};
@@ -75,11 +64,11 @@ TEST_F(SoundLoopbackTest, DoublingTheFrequencyHalvesThePeriod) {
     ASSERT_EQ(s.load("tone.wav", system.get(), content), S_OK);
     s.playSoundLoop();
     mix(1024);
-    const int own = audiotest::upwardZeroCrossings(mix(11025));
+    const int own = testsupport::upwardZeroCrossings(mix(11025));
     EXPECT_NEAR(own, 11025 / kPeriodFrames, 1);
     ASSERT_EQ(s.setFrequency(44100), S_OK);
     mix(1024);
-    EXPECT_NEAR(audiotest::upwardZeroCrossings(mix(11025)), 2 * own, 1);
+    EXPECT_NEAR(testsupport::upwardZeroCrossings(mix(11025)), 2 * own, 1);
 }
 
 }  // namespace

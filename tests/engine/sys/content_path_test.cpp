@@ -32,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"absolute", "/etc/passwd", NameError::Absolute, "untouched"},
                       NormaliseCase{"absolute_backslash", "\\etc\\passwd", NameError::Absolute, "untouched"},
                       NormaliseCase{"drive", "C:\\x", NameError::Absolute, "untouched"},
+                      NormaliseCase{"drive_behind_dot", ".\\C:\\x", NameError::Absolute, "untouched"},
                       NormaliseCase{"empty", "", NameError::Empty, "untouched"},
                       NormaliseCase{"only_dots", "./.", NameError::Empty, "untouched"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -88,6 +89,16 @@ TEST_F(ContentFolderTest, SubfolderAndWritingTarget) {
     ASSERT_EQ(root.resolveForWriting("MODELS\\new.txt", target), NameError::None);
     EXPECT_EQ(target, temp.path() / "Models" / "new.txt");
     EXPECT_EQ(root.resolveForWriting("nofolder\\new.txt", target), NameError::NotFound);
+}
+
+TEST_F(ContentFolderTest, NoticesNameTheLinuxPath) {
+    temp.write("Pics/Button.tga", "x");
+    const sys::ContentFolder root(temp.path());
+    const std::string base = temp.path().string();
+    EXPECT_EQ(root.pathForNotice(".\\pics\\BUTTON.TGA"), base + "/Pics/Button.tga") << "the file as it is on disk";
+    EXPECT_EQ(root.pathForNotice("pics\\.\\missing.bmp"), base + "/Pics/missing.bmp");
+    EXPECT_EQ(root.pathForNotice("absent\\x.jpg"), base + "/absent/x.jpg");
+    EXPECT_EQ(root.pathForNotice("..\\x.jpg"), "..\\x.jpg") << "a refused name is shown as written";
 }
 
 }  // namespace

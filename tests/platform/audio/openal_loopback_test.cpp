@@ -3,7 +3,7 @@
 
 #include "platform/audio/openal_audio_device.h"
 
-#include "tests/platform/audio/mix_analysis.h"
+#include "tests/support/openal_loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -58,17 +58,12 @@ protected:
         return buffer;
     }
 
-    std::vector<float> mix(std::size_t frames) {
-        std::vector<float> out(frames * 2);
-        EXPECT_EQ(device.render(out), S_OK);
-        return out;
-    }
+    std::vector<float> mix(std::size_t frames) { return testsupport::mixLoopback(device, frames); }
 
-    // RMS of each channel, after a short mix that lets OpenAL settle its gain ramps.
+    // RMS of each channel once OpenAL's gain ramps have settled.
     Levels levels() {
-        mix(2048);
-        const auto samples = mix(4410);
-        return Levels{audiotest::channelRms(samples, 0), audiotest::channelRms(samples, 1)};
+        const auto samples = testsupport::settledMix(device, 4410);
+        return Levels{testsupport::channelRms(samples, 0), testsupport::channelRms(samples, 1)};
     }
 
     OpenAlAudioDevice device{OpenAlAudioDevice::Output::Loopback};
@@ -160,11 +155,11 @@ TEST_F(LoopbackTest, DoublingTheFrequencyHalvesThePeriod) {
     auto buffer = sine(kFlat, 1);
     ASSERT_EQ(buffer->play(true), S_OK);
     mix(1024);
-    const int ownRate = audiotest::upwardZeroCrossings(mix(kRate / 2));
+    const int ownRate = testsupport::upwardZeroCrossings(mix(kRate / 2));
     EXPECT_NEAR(ownRate, kRate / 2 / kPeriodFrames, 1);
     ASSERT_EQ(buffer->setFrequency(2 * kRate), S_OK);
     mix(1024);
-    const int doubled = audiotest::upwardZeroCrossings(mix(kRate / 2));
+    const int doubled = testsupport::upwardZeroCrossings(mix(kRate / 2));
     EXPECT_NEAR(doubled, 2 * ownRate, 1);
 }
 
@@ -196,11 +191,11 @@ TEST_F(LoopbackTest, PlayStartsFromTheSetPosition) {
 
     ASSERT_EQ(buffer->setCurrentPosition(half), S_OK);
     ASSERT_EQ(buffer->play(false), S_OK);
-    EXPECT_GT(audiotest::channelRms(mix(2000), 0), 0.1) << "starts in the tone, not in the silence";
+    EXPECT_GT(testsupport::channelRms(mix(2000), 0), 0.1) << "starts in the tone, not in the silence";
     ASSERT_EQ(buffer->stop(), S_OK);
     ASSERT_EQ(buffer->setCurrentPosition(0), S_OK);
     ASSERT_EQ(buffer->play(false), S_OK);
-    EXPECT_LT(audiotest::channelRms(mix(2000), 0), 1e-6) << "rewound into the silence";
+    EXPECT_LT(testsupport::channelRms(mix(2000), 0), 1e-6) << "rewound into the silence";
 }
 
 TEST_F(LoopbackTest, UnlockWhilePlayingKeepsPlaying) {

@@ -11,6 +11,7 @@
 #include "platform/d3dx/image.h"
 #include "platform/d3dx/image_encode.h"
 #include "tests/platform/d3dx/image_fixtures.h"
+#include "tests/support/address_space_cap.h"
 
 namespace {
 
@@ -133,25 +134,29 @@ void patchBigEndian(Bytes& b, std::size_t at, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
 }
 
-// A PNG whose IHDR claims another width, with its CRC fixed so only the size is wrong.
-Bytes pngWithWidth(std::uint32_t width) {
+// A PNG whose IHDR claims another size, with its CRC fixed so only the size is wrong.
+Bytes pngWithSize(std::uint32_t width, std::uint32_t height = 2) {
     Bytes b = d3dx::encodePng(imagefixtures::knownPicture());
     patchBigEndian(b, 16, width, 4);
+    patchBigEndian(b, 20, height, 4);
     const auto crc = crc32(0, b.data() + 12, 17);
     patchBigEndian(b, 29, static_cast<std::uint32_t>(crc), 4);
     return b;
 }
+Bytes pngWithWidth(std::uint32_t width) { return pngWithSize(width); }
 
-Bytes jpegWithWidth(std::uint32_t width) {
+Bytes jpegWithSize(std::uint32_t width, std::uint32_t height = 8) {
     Bytes b = d3dx::encodeJpeg(imagefixtures::blockyPicture(), 90);
     for (std::size_t i = 0; i + 8 < b.size(); ++i) {
         if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            patchBigEndian(b, i + 5, height, 2);
             patchBigEndian(b, i + 7, width, 2);
             break;
         }
     }
     return b;
 }
+Bytes jpegWithWidth(std::uint32_t width) { return jpegWithSize(width); }
 
 struct BadCase {
     const char* name;
@@ -175,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bmp_too_wide",
                 [] {
                     Bytes b = d3dx::encodeBmp(imagefixtures::knownPicture(), 24);
-                    patch32(b, 18, 16385);
+                    patch32(b, 18, 8193);
                     return b;
                 }},
         BadCase{"bmp_lowest_height",
@@ -211,14 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"tga_too_tall",
                 [] {
                     Bytes b = imagefixtures::tgaGrey();
-                    patch16(b, 14, 16385);
-                    return b;
-                }},
-        BadCase{"tga_rle_claims_far_more_than_it_holds",
-                [] {
-                    Bytes b = imagefixtures::tgaRle(imagefixtures::blockyPicture(), Origin::TopLeft);
-                    patch16(b, 12, 16384);
-                    patch16(b, 14, 16384);
+                    patch16(b, 14, 8193);
                     return b;
                 }},
         BadCase{"tga_index_outside_colour_map",
@@ -233,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
                     b[2] = 32;
                     return b;
                 }},
-        BadCase{"png_too_wide", [] { return pngWithWidth(16385); }},
+        BadCase{"png_too_wide", [] { return pngWithWidth(8193); }},
         BadCase{"png_zero_width", [] { return pngWithWidth(0); }},
-        BadCase{"jpeg_too_wide", [] { return jpegWithWidth(16385); }},
+        BadCase{"jpeg_too_wide", [] { return jpegWithWidth(8193); }},
         BadCase{"dds_too_tall",
                 [] {
                     Bytes b = imagefixtures::ddsArgb(imagefixtures::knownPicture());
-                    patch32(b, 12, 20000);
+                    patch32(b, 12, 8193);
                     return b;
                 }},
         BadCase{"dds_cube_map",
@@ -264,11 +262,77 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImageSizeTest, CapsEachSideAndRefusesEmpty) {
     EXPECT_TRUE(d3dx::imageSizeAllowed(1, 1));
-    EXPECT_TRUE(d3dx::imageSizeAllowed(16384, 16384));
-    EXPECT_FALSE(d3dx::imageSizeAllowed(16385, 1));
-    EXPECT_FALSE(d3dx::imageSizeAllowed(1, 16385));
+    EXPECT_TRUE(d3dx::imageSizeAllowed(8192, 8192));
+    EXPECT_FALSE(d3dx::imageSizeAllowed(8193, 1));
+    EXPECT_FALSE(d3dx::imageSizeAllowed(1, 8193));
     EXPECT_FALSE(d3dx::imageSizeAllowed(0, 4));
     EXPECT_FALSE(d3dx::imageSizeAllowed(4, -1));
+}
+
+// --- small files claiming the largest picture -------------------------------------
+
+// Each claims 8192 x 8192 (256 MiB of pixels) with a few hundred bytes; it must be
+// refused from its header and sizes alone, before a pixel buffer exists, so it stays far
+// inside the fixture's address-space cap.
+class HugeClaimTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(HugeClaimTest, IsRefusedWithoutALargeAllocation) {
+    const Bytes file = GetParam().file();
+    ASSERT_LT(file.size(), 4096u);
+    EXPECT_TRUE(testsupport::withinAddressSpace(testsupport::kDecoderAddressSpaceCap, [&file] {
+        ArgbImage image;
+        return d3dx::decodeImage(file, image) == D3DXERR_INVALIDDATA && image.pixels.empty();
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HugeClaimTest,
+    ::testing::Values(BadCase{"bmp",
+                              [] {
+                                  Bytes b = d3dx::encodeBmp(imagefixtures::knownPicture(), 24);
+                                  patch32(b, 18, 8192);
+                                  patch32(b, 22, 8192);
+                                  return b;
+                              }},
+                      BadCase{"tga_raw",
+                              [] {
+                                  Bytes b = imagefixtures::tgaRaw(imagefixtures::knownPicture(), 32, Origin::TopLeft);
+                                  patch16(b, 12, 8192);
+                                  patch16(b, 14, 8192);
+                                  return b;
+                              }},
+                      BadCase{"tga_rle",
+                              [] {
+                                  Bytes b = imagefixtures::tgaRle(imagefixtures::blockyPicture(), Origin::TopLeft);
+                                  patch16(b, 12, 8192);
+                                  patch16(b, 14, 8192);
+                                  return b;
+                              }},
+                      BadCase{"png", [] { return pngWithSize(8192, 8192); }},
+                      BadCase{"jpeg", [] { return jpegWithSize(8192, 8192); }},
+                      BadCase{"dds_dxt1",
+                              [] {
+                                  Bytes b = imagefixtures::ddsDxt1();
+                                  patch32(b, 12, 8192);
+                                  patch32(b, 16, 8192);
+                                  return b;
+                              }},
+                      BadCase{"dds_argb",
+                              [] {
+                                  Bytes b = imagefixtures::ddsArgb(imagefixtures::knownPicture());
+                                  patch32(b, 12, 8192);
+                                  patch32(b, 16, 8192);
+                                  return b;
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cap itself: work that does allocate a large picture fails inside it, so a decoder
+// that allocated from its header would fail the cases above.
+TEST(HugeClaimCapTest, AnAllocationOfAPictureFailsInsideTheCap) {
+    EXPECT_FALSE(testsupport::withinAddressSpace(testsupport::kDecoderAddressSpaceCap, [] {
+        const ArgbImage picture(8192, 8192, 1u);
+        return picture.pixels.back() == 1u;
+    }));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/address_space_cap.h"
+
 namespace d3dx {
 namespace {
 
@@ -284,6 +286,23 @@ INSTANTIATE_TEST_SUITE_P(
                                          }())},
         MalformedCase{"too_many_vertices", manyVertices(2, 40000)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Short texts claiming the largest counts are refused from the counts alone, far inside
+// the fixture's address-space cap.
+TEST(XFileReader, HugeCountsAreRefusedWithoutALargeAllocation) {
+    for (const std::string& text :
+         {kHead + "Mesh { 4294967295; 0;0;0;; 1; 3;0,0,0;; }",
+          kHead + "Mesh {" + kTriangle + "MeshNormals { 4294967295; 0;0;1;; 1; 3;0,0,0;; } }",
+          kHead + "Mesh {" + kTriangle + "MeshTextureCoords { 4294967295; 0;0;; } }",
+          kHead + "Mesh {" + kTriangle + "MeshMaterialList { 1; 4294967295; 0;; } }",
+          kHead + "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 4294967295; 3;0,1,2;; }"}) {
+        EXPECT_TRUE(testsupport::withinAddressSpace(testsupport::kDecoderAddressSpaceCap, [&text] {
+            XMeshFile file;
+            std::string error;
+            return loadMeshFromX(bytesOf(text), file, error) == D3DXERR_INVALIDDATA && file.mesh == nullptr;
+        })) << text;
+    }
+}
 
 }  // namespace
 }  // namespace d3dx

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -51,9 +53,24 @@ TEST(InstanceLock, ProcessThatDiesWithoutCleaningUpLeavesNoStaleLock) {
     close(ready[1]);
 }
 
-TEST(InstanceLock, UnopenableFileIsAFailureNotAnotherInstance) {
+TEST(InstanceLock, FirstStartMakesTheMissingSettingsFolder) {
+    testsupport::TempFolder dir;
+    const std::filesystem::path folder = dir.path() / "config" / "quarvelind";
     std::unique_ptr<InstanceLock> lock;
-    EXPECT_EQ(InstanceLock::acquire("/nonexistent-folder-qx/instance.lock", lock), InstanceLock::Result::Failed);
+    ASSERT_EQ(InstanceLock::acquire((folder / "instance.lock").string(), lock), InstanceLock::Result::Acquired);
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    std::unique_ptr<InstanceLock> second;
+    EXPECT_EQ(InstanceLock::acquire((folder / "instance.lock").string(), second), InstanceLock::Result::HeldElsewhere);
+}
+
+TEST(InstanceLock, UnopenableFileIsAFailureNotAnotherInstance) {
+    testsupport::TempFolder dir;
+    // A plain file where the folder should be: nothing can be made below it.
+    dir.write("config", "not a folder");
+    std::unique_ptr<InstanceLock> lock;
+    EXPECT_EQ(InstanceLock::acquire((dir.path() / "config" / "instance.lock").string(), lock),
+              InstanceLock::Result::Failed);
     EXPECT_EQ(lock, nullptr);
 }
 

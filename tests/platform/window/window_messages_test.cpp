@@ -70,8 +70,20 @@ TEST(ScriptedMessageBoxes, AnswersInOrderThenTheSafestButton) {
     EXPECT_EQ(boxes.show("Cap", "third", window::BoxButtons::YesNo, window::BoxIcon::Warning),
               window::BoxAnswer::No);
     EXPECT_EQ(boxes.show("Cap", "%s%n", window::BoxButtons::Ok, window::BoxIcon::Stop), window::BoxAnswer::Ok);
-    ASSERT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(boxes.show("Cap", "fifth", window::BoxButtons::RetryCancel, window::BoxIcon::Information),
+              window::BoxAnswer::Cancel);
+    ASSERT_EQ(boxes.shown().size(), 5u);
     EXPECT_EQ(boxes.shown()[3].text, "%s%n");
+}
+
+// The language files are Windows-1252; the desktop's boxes read UTF-8.
+TEST(ScriptedMessageBoxes, ProgramTextsReachTheBoxInUtf8) {
+    window::ScriptedMessageBoxes boxes;
+    (void)boxes.show("Gr\xFC\xDF", "Das Spiel l\xE4uft schon \x80 5 \x81", window::BoxButtons::Ok,
+                     window::BoxIcon::Information);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Gr\u00FC\u00DF");
+    EXPECT_EQ(boxes.shown()[0].text, "Das Spiel l\u00E4uft schon \u20AC 5 \uFFFD");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "world/shadows/shadow_raster_set.h"
 #include "world/shadows/shadow_texture_set.h"
 
-#include "tests/platform/gfx/gl/gl_fixture.h"
+#include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,12 @@ using d3dx::Matrix;
 using d3dx::Vector3;
 using gfx::RenderState;
 using gfx::StageState;
+using testsupport::ScreenVertex;
 using world::ShadowRaster;
 
 constexpr int kDarkness = 128;
 
-class ShadowRenderTest : public gfx::testing::GlDeviceFixture {
+class ShadowRenderTest : public testsupport::GlDeviceFixture {
 protected:
     static constexpr std::uint32_t kScreen = 64;
     void SetUp() override { openDevice(kScreen, kScreen); }
@@ -61,15 +62,9 @@ protected:
     }
 
     // Red channel of a back-buffer pixel: 255 unshadowed, 255 - alpha under a shadow.
-    int red(std::uint32_t x, std::uint32_t y) { return gfx::testing::channel(pixel(x, y), 16); }
+    int red(std::uint32_t x, std::uint32_t y) { return testsupport::channel(pixel(x, y), 16); }
 
     std::unique_ptr<world::ShadowTextureSet> textures;
-};
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    std::uint32_t colour;
-    float u, v;
 };
 
 TEST_F(ShadowRenderTest, CoarseTextureShowsTheRasterMirrored) {

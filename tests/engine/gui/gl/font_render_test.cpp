@@ -7,13 +7,13 @@
 #include "engine/gui/bitmap_font.h"
 #include "engine/gui/screen_vertex.h"
 #include "engine/gui/texture_font.h"
-#include "tests/platform/gfx/gl/gl_fixture.h"
+#include "tests/support/headless_gl.h"
 
 namespace {
 
-using gfx::testing::channel;
+using testsupport::channel;
 
-class FontRenderTest : public gfx::testing::GlDeviceFixture {
+class FontRenderTest : public testsupport::GlDeviceFixture {
 protected:
     static constexpr std::uint32_t kSize = 256;
     void SetUp() override { openDevice(kSize, kSize); }

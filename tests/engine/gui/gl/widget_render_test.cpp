@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,28 +17,20 @@
 #include "engine/image/texture.h"
 #include "engine/input/input_engine.h"
 #include "engine/render/renderer.h"
-#include "platform/gfx/gl/gl_system.h"
 #include "platform/input/scripted_input_backend.h"
-#include "platform/window/sdl_window.h"
+#include "tests/support/headless_gl.h"
 
 namespace gui {
 namespace {
 
 constexpr std::uint32_t kSize = 256;
 
-int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+using testsupport::channel;
 
 class WidgetRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // llvmpipe's rasteriser threads would outlive the leak checker at exit.
-        setenv("LP_NUM_THREADS", "0", 0);
-        window::WindowPlacement placement;
-        placement.width = kSize;
-        placement.height = kSize;
-        placement.hidden = true;
-        win = window::SdlWindow::create("widget test", placement);
+        win = testsupport::hiddenGlWindow("widget test", kSize, kSize);
         ASSERT_NE(win, nullptr);
         renderer = std::make_unique<render::Renderer>(win.get());
         renderer->setDefaultFontFactory(makeDefaultTextureFont);

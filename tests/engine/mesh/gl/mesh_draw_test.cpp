@@ -3,15 +3,13 @@
 // the GL device.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "engine/mesh/layer_textures.h"
 #include "engine/mesh/qxx_format.h"
 #include "engine/render/render_state_layer.h"
 #include "engine/render/renderer.h"
-#include "platform/gfx/gl/gl_system.h"
-#include "platform/window/sdl_window.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/temp_folder.h"
 
 namespace mesh {
@@ -49,14 +47,7 @@ std::string twoSubsetQuads() {
 class MeshDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // llvmpipe's rasteriser threads would still run when the leak checker stops.
-        setenv("LP_NUM_THREADS", "0", 0);
-        window::WindowPlacement placement;
-        placement.width = 64;
-        placement.height = 64;
-        placement.hidden = true;
-        win = window::SdlWindow::create("mesh test", placement);
+        win = testsupport::hiddenGlWindow("mesh test", 64, 64);
         ASSERT_NE(win, nullptr);
         renderer = std::make_unique<render::Renderer>(win.get());
         ASSERT_EQ(renderer->createD3D(std::make_unique<gfx::gl::GlGraphicsSystem>()), S_OK);
@@ -71,12 +62,7 @@ protected:
         win.reset();
     }
     std::uint32_t pixel(std::uint32_t x, std::uint32_t y) {
-        gfx::LockedRect locked;
-        EXPECT_EQ(renderer->backBufferSurface()->lockRect(locked), S_OK);
-        std::uint32_t v = 0;
-        std::memcpy(&v, static_cast<const std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch) + 4 * x, 4);
-        EXPECT_EQ(renderer->backBufferSurface()->unlockRect(), S_OK);
-        return v & 0xFFFFFFu;
+        return testsupport::surfacePixel(*renderer->backBufferSurface(), x, y) & 0xFFFFFFu;
     }
 
     testsupport::TempFolder temp;

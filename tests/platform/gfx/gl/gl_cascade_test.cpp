@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_fixture.h"
+#include "tests/support/headless_gl.h"
 
 namespace gfx {
 namespace {
 
-using testing::channel;
+using testsupport::channel;
 
 struct QuadVertex {
     float x, y, z, rhw;
@@ -16,7 +16,7 @@ struct QuadVertex {
     float u, v;
 };
 
-class GlCascadeTest : public testing::GlDeviceFixture {
+class GlCascadeTest : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override { openDevice(8, 8); }
 

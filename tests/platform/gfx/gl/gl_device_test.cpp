@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "gl_fixture.h"
+#include "tests/support/headless_gl.h"
 
 namespace gfx {
 namespace {
 
-using testing::channel;
-using testing::ScreenVertex;
+using testsupport::channel;
+using testsupport::ScreenVertex;
 
 constexpr std::uint32_t kScreenFvf = fvf::XyzRhw | fvf::Diffuse | fvf::Tex1;
 
@@ -27,7 +27,7 @@ struct ColourVertex {
 };
 constexpr std::uint32_t kColourFvf = fvf::Xyz | fvf::Diffuse;
 
-class GlDrawTest : public testing::GlDeviceFixture {
+class GlDrawTest : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override { openDevice(32, 32); }
 

@@ -4,20 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "gl_fixture.h"
+#include "tests/support/headless_gl.h"
 
 namespace gfx {
 namespace {
 
-using testing::channel;
-using testing::ScreenVertex;
+using testsupport::channel;
+using testsupport::ScreenVertex;
 
 
 constexpr std::uint32_t kTexel = 0x80FF4020u;     // alpha 0.5
 constexpr std::uint32_t kDiffuse = 0xFF808080u;
 constexpr std::uint32_t kFactor = 0x40102030u;
 
-class GlStageFixture : public testing::GlDeviceFixture {
+class GlStageFixture : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override {
         openDevice(16, 16);

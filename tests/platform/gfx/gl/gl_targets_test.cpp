@@ -7,14 +7,14 @@
 #include <string>
 
 #include "../target_scenes.h"
-#include "gl_fixture.h"
+#include "tests/support/headless_gl.h"
 
 namespace gfx {
 namespace {
 
-using testing::channel;
+using testsupport::channel;
 
-class GlTargetTest : public testing::GlDeviceFixture {
+class GlTargetTest : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override {
         openDevice(scenes::kFrameEdge, scenes::kFrameEdge);
