@@ -636,6 +636,8 @@ TEST(ReflectiveWaterInScene, HeightsAndPairTestsReachItThroughTheWaterInterface)
     std::unique_ptr<SceneObject> asObject = std::move(made);
     ASSERT_TRUE(scene->addObject(asObject));
     ASSERT_EQ(scene->reflectiveWaterCount(), 1);
+    EXPECT_EQ(scene->reflectiveWaterSurface(0), &water);
+    EXPECT_EQ(scene->reflectiveWaterSurface(1), nullptr);
 
     EXPECT_FLOAT_EQ(scene->waterHeightAt({10, 0, -30}), 2.0f);
     EXPECT_FLOAT_EQ(scene->waterHeightAt({110, 0, -30}), 0.0f) << "on the edge";
