@@ -30,7 +30,7 @@ namespace world {
 namespace {
 
 using testrig::modelOf;
-using testrig::ShapeSpec;
+using testrig::ShapePlace;
 using testrig::textureAt;
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
@@ -290,7 +290,7 @@ TEST(WaterBumpTexture, OffsetBytesAreTruncatedAndHeldWithinASignedByte) {
 
 struct ContactCase {
     const char* name;
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapePlace> shapes;
     int contacts;
     float deepest;
 };

@@ -57,15 +57,15 @@ private:
 };
 
 // A model of axis-aligned boxes (low, high pairs) and spheres, placed at the identity.
-struct ShapeSpec {
+struct ShapePlace {
     bool sphere = false;
     d3dx::Vector3 a{};  // box low corner, or sphere centre
     d3dx::Vector3 b{};  // box high corner, or (radius, 0, 0)
 };
 
-inline std::unique_ptr<CollisionModel> modelOf(const std::vector<ShapeSpec>& shapes) {
+inline std::unique_ptr<CollisionModel> modelOf(const std::vector<ShapePlace>& shapes) {
     auto model = std::make_unique<CollisionModel>(MeshBounds::fromBox({-1, -1, -1}, {1, 1, 1}));
-    for (const ShapeSpec& s : shapes) {
+    for (const ShapePlace& s : shapes) {
         if (s.sphere) {
             EXPECT_TRUE(model->addShape(std::make_unique<SphereShape>(s.a, s.b.x)));
         } else {
