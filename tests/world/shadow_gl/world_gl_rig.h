@@ -1,12 +1,11 @@
 #pragma once
-// World objects drawn for real: a hidden SDL window with a renderer on the GL backend
-// (Mesa's software rasteriser through SDL's offscreen driver), its render-state layer and
-// draw layer, textures of flat colours filled texel by texel, a texture source that hands
-// them out by name, and the back buffer's pixels read back.
+// World objects drawn for real: a hidden window with a renderer on the GL backend (see
+// tests/support/headless_gl.h), its render-state layer and draw layer, textures of flat
+// colours filled texel by texel, a texture source that hands them out by name, and the
+// back buffer's pixels read back.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -19,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "platform/gfx/gl/gl_system.h"
 #include "platform/window/sdl_window.h"
+#include "tests/support/headless_gl.h"
 #include "world/scene/draw_layer.h"
 
 namespace world::gltest {
@@ -72,16 +72,7 @@ protected:
     static constexpr std::uint32_t kScreen = 64;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // llvmpipe's rasteriser threads would still run when the leak checker stops, and
-        // Mesa's shader-cache thread could still be writing.
-        setenv("LP_NUM_THREADS", "0", 0);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        window::WindowPlacement placement;
-        placement.width = kScreen;
-        placement.height = kScreen;
-        placement.hidden = true;
-        win = window::SdlWindow::create("world test", placement);
+        win = testsupport::hiddenGlWindow("world test", kScreen, kScreen);
         ASSERT_NE(win, nullptr);
         renderer = std::make_unique<render::Renderer>(win.get());
         ASSERT_EQ(renderer->createD3D(std::make_unique<gfx::gl::GlGraphicsSystem>()), S_OK);
@@ -106,13 +97,7 @@ protected:
     }
     // Back-buffer pixel (x, y) from the top left, 0x00RRGGBB.
     std::uint32_t pixel(std::uint32_t x, std::uint32_t y) {
-        gfx::LockedRect locked;
-        EXPECT_EQ(renderer->backBufferSurface()->lockRect(locked), S_OK);
-        std::uint32_t v = 0;
-        std::memcpy(&v, static_cast<const std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch) + 4 * x,
-                    4);
-        EXPECT_EQ(renderer->backBufferSurface()->unlockRect(), S_OK);
-        return v & 0xFFFFFFu;
+        return testsupport::surfacePixel(*renderer->backBufferSurface(), x, y) & 0xFFFFFFu;
     }
 
     std::unique_ptr<window::SdlWindow> win;
