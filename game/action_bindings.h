@@ -11,7 +11,7 @@
 #include "app/settings.h"
 #include "engine/input/input_engine.h"
 #include "engine/input/transmitters.h"
-#include "flight/control_block.h"
+#include "flight/pilot/control_block.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flight/physics_body.h"
+#include "flight/body/physics_body.h"
 
 namespace flight {
 namespace {

@@ -1,8 +1,8 @@
 // What a physics body does with what touches it: the contact records of a step, the
 // break test, the part's control inputs and which objects it may collide with.
 
-#include "flight/physics_body.h"
-#include "flight/pilot_base.h"
+#include "flight/body/physics_body.h"
+#include "flight/pilot/pilot_base.h"
 
 namespace flight {
 

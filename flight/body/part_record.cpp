@@ -1,11 +1,11 @@
-#include "flight/part_record.h"
+#include "flight/body/part_record.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 
 #include "engine/sys/content_path.h"
-#include "flight/control_block.h"
+#include "flight/pilot/control_block.h"
 
 namespace flight {
 namespace {

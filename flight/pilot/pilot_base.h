@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "flight/control_block.h"
-#include "flight/pilot_message.h"
+#include "flight/pilot/control_block.h"
+#include "flight/pilot/pilot_message.h"
 
 namespace sound {
 class SoundSystem;

@@ -1,11 +1,11 @@
-#include "flight/physics_body.h"
+#include "flight/body/physics_body.h"
 
 #include <cassert>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
-#include "flight/pilot_base.h"
+#include "flight/pilot/pilot_base.h"
 
 namespace flight {
 namespace {

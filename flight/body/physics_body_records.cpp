@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "flight/physics_body.h"
-#include "flight/pilot_base.h"
+#include "flight/body/physics_body.h"
+#include "flight/pilot/pilot_base.h"
 #include "world/objects/object_record.h"
 #include "world/scene/scene_services.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/sys/rand15.h"
-#include "flight/physics_body.h"
-#include "flight/pilot_base.h"
+#include "flight/body/physics_body.h"
+#include "flight/pilot/pilot_base.h"
 
 namespace flight {
 namespace {
