@@ -2,14 +2,14 @@
 // file: a header, then the record, until the text fails. Every record it accepts must
 // hold only values a part can take and write out and read back to the same text.
 
-#include "flight/part_record.h"
+#include "flight/body/part_record.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "flight/control_block.h"
+#include "flight/pilot/control_block.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ bool withinLimits(const flight::PartRecord& r) {
         const std::int32_t c = r.inputs[static_cast<std::size_t>(i)].channel;
         if (c < 0 || c >= flight::kControlChannelCount) return false;
     }
-    return r.material >= flight::kMaterialHard && r.material <= flight::kMaterialWheel && r.mass > 0.0f &&
-           std::isfinite(r.mass) && r.inertia.x > 0.0f && r.inertia.y > 0.0f && r.inertia.z > 0.0f;
+    // The mass is the part's to judge; the record only keeps it finite.
+    return r.material >= flight::kMaterialHard && r.material <= flight::kMaterialWheel && std::isfinite(r.mass) &&
+           std::isfinite(r.inertia.x) && std::isfinite(r.inertia.y) && std::isfinite(r.inertia.z);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "flight/part_record.h"
+#include "flight/body/part_record.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"mirror_below_none", "-1 0\n", "-2 0\n", "-2 for mirrorIndex"},
         HostileCase{"material_unknown", "material 2 ", "material 4 ", "4 for material"},
         HostileCase{"index_past_32_bits", "body 0 1", "body 0 99999999999", "the part code"},
-        HostileCase{"zero_mass", "mass 1 1 0.1 0.1 0.1", "mass 0 1 0.1 0.1 0.1", "mass or an inertia"},
-        HostileCase{"negative_inertia", "mass 1 1 0.1 0.1 0.1", "mass 1 1 0.1 -0.1 0.1", "mass or an inertia"},
         HostileCase{"name_too_long", "body 0", std::string(64, 'n') + " 0", "longer than 63"},
         HostileCase{"sound_name_too_long", "noSound", std::string(64, 's'), "sound name longer than 63"},
         HostileCase{"name_leaves_its_folder", "body 0", "..\\..\\secret 0", "refuses its name"},

@@ -1,4 +1,4 @@
-#include "flight/part_sound.h"
+#include "flight/body/part_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -113,17 +113,34 @@ TEST_F(PartSoundNullTest, UpdateStartsTheLoopAndHandsOverFrequencyPositionAndVel
     EXPECT_EQ(buffer().frequency(), 10000u);
 }
 
-TEST_F(PartSoundNullTest, FrequencyOutsideThePlayableRangeLeavesTheBufferAsItWas) {
-    s.updatePartSound({0, 0, 0}, {0, 0, 0}, 0.5f);
-    ASSERT_EQ(buffer().frequency(), 9100u);
-    s.setFrequencyRange(-5000, -1000);
-    s.updatePartSound({0, 0, 0}, {0, 0, 0});
-    EXPECT_EQ(s.frequency(), -1000);
-    EXPECT_EQ(buffer().frequency(), 9100u);
-    s.setFrequencyRange(150000, 200000);
-    s.updatePartSound({0, 0, 0}, {0, 0, 0});
-    EXPECT_EQ(buffer().frequency(), 9100u);
+struct PlayableCase {
+    const char* name;
+    std::int32_t minHz;
+    std::int32_t maxHz;
+    float ratio;
+    std::uint32_t bufferHz;
+};
+
+void PrintTo(const PlayableCase& c, std::ostream* os) { *os << c.name; }
+
+class PartSoundPlayableTest : public PartSoundNullTest, public ::testing::WithParamInterface<PlayableCase> {};
+
+TEST_P(PartSoundPlayableTest, BufferPlaysTheNearestFrequencyTheAudioLayerPlays) {
+    const PlayableCase& c = GetParam();
+    s.setFrequencyRange(c.minHz, c.maxHz);
+    s.updatePartSound({0, 0, 0}, {0, 0, 0}, c.ratio);
+    EXPECT_EQ(buffer().frequency(), c.bufferHz);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, PartSoundPlayableTest,
+                         ::testing::Values(PlayableCase{"above_the_top", 0, 200000, 1.0f, 100000},
+                                           PlayableCase{"at_the_top", 0, 200000, 0.5f, 100000},
+                                           PlayableCase{"zero_is_not_the_file_rate", 0, 200000, 0.0f, 100},
+                                           PlayableCase{"below_the_bottom", 0, 200000, 0.0004f, 100},
+                                           PlayableCase{"at_the_bottom", 0, 200000, 0.0005f, 100},
+                                           PlayableCase{"just_inside", 0, 200000, 0.0006f, 120},
+                                           PlayableCase{"negative", -5000, -1000, 1.0f, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PartSoundNullTest, PlayAtPlacesTheSoundAndPlaysItOnce) {
     s.playPartSoundAt({7, 8, 9});
@@ -186,6 +203,15 @@ TEST_F(PartSoundLoopbackTest, PitchFollowsTheRatioOverTheEngineRange) {
         EXPECT_NEAR(periodsPerSecond(), 441.0 * step.hz / 22050.0, 2) << "ratio " << step.ratio;
     }
     EXPECT_TRUE(s.isSoundPlaying());
+}
+
+TEST_F(PartSoundLoopbackTest, FrequenciesBeyondWhatPlaysAreHeardAtTheNearestEnd) {
+    s.setFrequencyRange(0, 200000);
+    s.updatePartSound({0, 0, 1}, {0, 0, 0}, 1.0f);
+    EXPECT_NEAR(periodsPerSecond(), 441.0 * 100000 / 22050.0, 10) << "200000 Hz plays at 100000 Hz";
+    s.updatePartSound({0, 0, 1}, {0, 0, 0}, 0.0f);
+    // At 100 Hz the tone of 441 periods at its own rate turns 2 times a second.
+    EXPECT_LE(periodsPerSecond(), 4) << "0 Hz plays at 100 Hz, not at the file's rate";
 }
 
 }  // namespace

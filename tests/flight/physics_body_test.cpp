@@ -1,4 +1,4 @@
-#include "flight/physics_body.h"
+#include "flight/body/physics_body.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "engine/sound/sound_system.h"
 #include "engine/sound/wave_file.h"
-#include "flight/pilot_base.h"
+#include "flight/pilot/pilot_base.h"
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "tests/engine/sound/sound_fixtures.h"
@@ -165,6 +165,72 @@ TEST_F(PhysicsBodyTest, RootKeepsItsRecordMassWhileLaterPartsWeighAsTheSphereOfT
     EXPECT_EQ(written.mass, wing.mass) << "the sphere's mass is what is written back";
     EXPECT_EQ(written.inertia, wing.inertia);
 }
+
+struct RecordMassCase {
+    const char* name;
+    bool root;
+    const char* mesh;  // "" for none
+    float mass;
+    d3dx::Vector3 inertia;
+    bool accepted;
+    float expectedMass;
+    d3dx::Vector3 expectedInertia;
+};
+
+void PrintTo(const RecordMassCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordMassTest : public PhysicsBodyTest, public ::testing::WithParamInterface<RecordMassCase> {};
+
+// The sphere of a 1.2 x 0.1 x 0.5 box: radius 0.6, density 1.
+const float kWingSphereMass = 4.0f / 3.0f * std::numbers::pi_v<float> * 0.216f;
+const float kWingSphereInertia = 0.4f * kWingSphereMass * 0.36f;
+
+TEST_P(RecordMassTest, OnlyTheRootNeedsAMassOfItsOwnAndOtherPartsAlwaysGetOne) {
+    const RecordMassCase& c = GetParam();
+    saveBox("wing.x", {0, 0, 0}, {1.2f, 0.1f, 0.5f});
+    saveBox("dot.x", {1, 1, 1}, {1, 1, 1});
+    PhysicsBody& root = newBody();
+    if (!c.root) {
+        readPart(root, flight::PartRecord{});
+        craft.parts.push_back(&root);
+    }
+    flight::PartRecord record;
+    record.name = *c.mesh ? c.mesh : "nomesh";
+    record.mass = c.mass;
+    record.inertia = c.inertia;
+    PhysicsBody& part = c.root ? root : newBody();
+    std::string error;
+    const Status read = readPart(part, record, error);
+    if (!c.accepted) {
+        EXPECT_EQ(read, E_FAIL);
+        EXPECT_NE(error.find("mass or an inertia"), std::string::npos) << error;
+        EXPECT_EQ(part.owner, nullptr) << "a refused record changes nothing";
+        EXPECT_FLOAT_EQ(part.mass, 1.0f);
+        return;
+    }
+    ASSERT_EQ(read, S_OK) << error;
+    EXPECT_NEAR(part.mass, c.expectedMass, 1e-5f);
+    expectNear(part.inertia, c.expectedInertia);
+    dMass dm;
+    dBodyGetMass(part.body, &dm);
+    EXPECT_NEAR(dm.mass, c.expectedMass, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masses, RecordMassTest,
+    ::testing::Values(
+        RecordMassCase{"root_keeps_its_record", true, "wing", 3, {1, 2, 3}, true, 3, {1, 2, 3}},
+        RecordMassCase{"root_of_mass_0_is_refused", true, "wing", 0, {1, 1, 1}, false, 0, {}},
+        RecordMassCase{"root_of_negative_inertia_is_refused", true, "", 1, {1, -1, 1}, false, 0, {}},
+        RecordMassCase{"part_of_mass_0_weighs_as_its_sphere", false, "wing", 0, {0, 0, 0}, true, kWingSphereMass,
+                       {kWingSphereInertia, kWingSphereInertia, kWingSphereInertia}},
+        RecordMassCase{"part_without_mesh_keeps_a_usable_record", false, "", 2, {0.5f, 0.5f, 0.5f}, true, 2,
+                       {0.5f, 0.5f, 0.5f}},
+        RecordMassCase{"part_without_mesh_gets_the_minimum", false, "", 0, {0, -3, 0.2f}, true, 0.01f,
+                       {1e-5f, 1e-5f, 0.2f}},
+        RecordMassCase{"part_of_a_flat_mesh_gets_the_minimum", false, "dot", -1, {0, 0, 0}, true, 0.01f,
+                       {1e-5f, 1e-5f, 1e-5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsBodyTest, OwnMeshFormatServesWhenTheTextMeshIsMissingAndItsShapeFileIsUsed) {
     saveBox("tank.qxx", {-1, -1, -1}, {1, 1, 1});

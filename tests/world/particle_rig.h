@@ -18,7 +18,10 @@ namespace world::testrig {
 
 class ParticleRig {
 public:
-    explicit ParticleRig(const SceneSettings& settings = {}) : scene(rig.makeScene(settings)) {}
+    explicit ParticleRig(const SceneSettings& settings = {}) : scene(rig.makeScene(settings)) {
+        // Only the tests' own quads count: the Scene's bullet smoke took its texture already.
+        rig.textures.taken = 0;
+    }
 
     // Not in the Scene, as code-driven emitters are, but spawning into it.
     std::unique_ptr<ParticleEmitter> emitter() {

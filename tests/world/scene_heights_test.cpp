@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+#include "tests/world/scene_object_rig.h"
 #include "tests/world/scene_rig.h"
 #include "world/collision/collision_model.h"
 #include "world/scene/scene.h"
@@ -150,6 +152,26 @@ TEST_F(SceneRoof, ProbeKeepsItsHeightFromOneObjectToTheNext) {
     addBox({0, 2, 0}, {4, 9, 4});
     addBox({0, 0, 0}, {4, 3, 4});
     EXPECT_NEAR(scene->roofHeightAt({2, 1, 2}), 9.0f, 0.02f);
+}
+
+// A tower read with a scale: its collision box is the mesh box scaled, and the probe's
+// first step, the model's radius, must be the scaled one or the search stops short.
+TEST_F(SceneRoof, ScaledBuildingIsProbedToItsScaledTop) {
+    testsupport::TempFolder noShapeFiles;
+    testrig::MeshShelf shelf;
+    mesh::Mesh& unit = shelf.box({-1, 0, -1}, {1, 2, 1});
+    auto tower = std::make_unique<SceneObject>(&unit);
+    tower->position = {2, 0, 2};
+    tower->scale = {1, 4, 1};
+    tower->updateWorldMatrix();
+    tower->loadCollisionModel(tower->collisionModel, sys::ContentFolder(noShapeFiles.path()), "tower.x", &unit);
+    ASSERT_NE(tower->collisionModel, nullptr);
+    scene->staticGrid->gridInsert(*tower);
+    std::unique_ptr<SceneObject> asBase = std::move(tower);
+    ASSERT_TRUE(scene->addObject(asBase));
+    EXPECT_NEAR(scene->roofHeightAt({2, 1, 2}), 8.0f, 0.02f);
+    EXPECT_NEAR(scene->roofHeightAt({2.9f, 7.5f, 1.1f}), 8.0f, 0.02f);
+    EXPECT_FLOAT_EQ(scene->roofHeightAt({3.5f, 1, 2}), 0.0f) << "beside the tower";
 }
 
 struct OverlapCase {

@@ -20,6 +20,8 @@ protected:
         rig.writeBoxMesh(landscape, "Tower.qxx", {0, 0, 0}, {1, 8, 1});
         scene = rig.makeScene();
         scene->setCurrentFolder(landscape);
+        // Only the meshes' textures count from here; the bullet smoke's quad took its own.
+        rig.textures.taken = 0;
     }
 
     testsupport::TempFolder temp;
@@ -74,7 +76,8 @@ TEST_F(SceneMeshes, NothingIsGivenBackBeforeTheSceneEnds) {
 
     scene.reset();
     EXPECT_EQ(rig.textures.taken, 2);
-    EXPECT_EQ(rig.textures.released, 2);
+    // The two meshes' textures and the bullet smoke quad's.
+    EXPECT_EQ(rig.textures.released, 3);
 }
 
 TEST_F(SceneMeshes, FacePointsAreMadeOnceForCachedMeshesOnly) {

@@ -128,6 +128,25 @@ bool objectOverlapsNode(const CullTreeNode& node, const SceneObject& object) {
 void cullNodeAddObject(CullTreeNode& node, SceneObject* object) {
     node.objects.push(object);
     ++node.objectCount;
+    if (object) ++object->cullTreeEntries;
+}
+
+void cullTreeRemoveObject(CullTreeNode& node, SceneObject& object) {
+    if (object.cullTreeEntries <= 0) return;
+    if (node.isLeaf()) {
+        int held = 0;
+        for (const ObjectListNode* entry = node.objects.first(); entry; entry = entry->next()) {
+            if (entry->object() == &object) ++held;
+        }
+        for (; held > 0; --held) {
+            node.objects.remove(&object);
+            --node.objectCount;
+            --object.cullTreeEntries;
+        }
+        return;
+    }
+    if (node.childA) cullTreeRemoveObject(*node.childA, object);
+    if (node.childB) cullTreeRemoveObject(*node.childB, object);
 }
 
 void cullTreeCullView(CullTreeNode& node, const CullFrustum& frustum) {

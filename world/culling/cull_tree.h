@@ -57,8 +57,13 @@ struct CullTreeNode {
 // other object by its bounding sphere's box.
 [[nodiscard]] bool objectOverlapsNode(const CullTreeNode& node, const SceneObject& object);
 
-// Pushes the object onto the node's chain and counts it.
+// Pushes the object onto the node's chain and counts it, in the node and in the object's
+// cullTreeEntries.
 void cullNodeAddObject(CullTreeNode& node, SceneObject* object);
+// Takes the object out of the chain of every leaf below `node` that holds it, so that it may
+// be deleted while the tree lives on; lowers both counts. Walks the tree only while the
+// object still counts entries.
+void cullTreeRemoveObject(CullTreeNode& node, SceneObject& object);
 
 // Sets `visible` on the objects of every leaf wholly inside the frustum and lets the objects
 // of partly visible leaves cull themselves.

@@ -196,6 +196,9 @@ public:
     std::int32_t gridColMax = -1;
     std::int32_t gridRowMin = -1;
     std::int32_t gridRowMax = -1;
+    // Leaves of a cull tree whose chains hold this object, counted by cullNodeAddObject, so
+    // that removing an object from its Scene knows whether the tree must let go of it.
+    std::int32_t cullTreeEntries = 0;
 
     // The owning scene, set by whoever adds the object.
     SceneServices* scene = nullptr;

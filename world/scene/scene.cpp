@@ -25,7 +25,7 @@ std::vector<SceneObject*> reservedList(std::int32_t capacity) {
 
 }  // namespace
 
-Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics)
+Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics, sys::ContentFolder folder)
     : opaqueList(reservedList(kMaxSceneObjects)),
       blendedList(reservedList(kMaxSceneObjects)),
       reflectedOpaqueList(reservedList(kMaxSceneObjects)),
@@ -33,6 +33,7 @@ Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics)
       visibleSplatTiles(reservedList(kMaxVisibleSplatTiles)),
       settings(sceneSettings),
       graphics(sceneGraphics),
+      folder_(std::move(folder)),
       meshes_(sceneGraphics.device.device, sceneGraphics.textures),
       objects_(slot(kMaxSceneObjects)),
       objectPointers_(slot(kMaxSceneObjects), nullptr),
@@ -46,6 +47,33 @@ Scene::Scene(const SceneSettings& sceneSettings, SceneGraphics sceneGraphics)
     createCubeEnvTarget(targets, graphics.device, settings);
     createEnvMapTarget(targets, graphics.device, settings);
     targets.environmentPass = false;
+    createBulletSmoke();
+    sounds_.reserve(slot(kMaxSceneSounds));
+}
+
+// Short puffs rising from where a bullet struck, drifting with the wind; the bullets
+// spawn them, so the emitter has no interval of its own.
+void Scene::createBulletSmoke() {
+    bulletSmoke_ = emitterCreate(graphics.device.device, graphics.textures);
+    ParticleEmitter& smoke = *bulletSmoke_;
+    // Without its texture the quad may be missing: the puffs are then not drawn.
+    (void)smoke.buildBillboard("bulletSmoke.qxi", folder_);
+    smoke.textureName = "bulletSmoke.qxi";
+    smoke.setParticleAge(0.4f, 0.45f);
+    smoke.fadeFraction = 0.2f;
+    smoke.startScaleMin = 0.1f;
+    smoke.startScaleMax = 0.12f;
+    smoke.endScaleMin = 0.3f;
+    smoke.endScaleMax = 0.35f;
+    smoke.spinMinDeg = 0.0f;
+    smoke.spinMaxDeg = 0.0f;
+    smoke.slowing = 0.0f;
+    smoke.gravity = {0.0f, 0.0f, 0.0f};
+    smoke.windDrift = true;
+    smoke.setParticleSpeed(4.0f, 5.0f);
+    smoke.setEmitDirection({0.0f, 1.0f, 0.0f}, 0.0f, 10.0f);
+    smoke.intervalS = 0.0f;
+    smoke.scene = this;
 }
 
 Scene::~Scene() {
@@ -70,9 +98,13 @@ Scene::~Scene() {
     groundGrid_.reset();
     terrainShadowTexture.reset();
     targets.release();
+    splatRenderer.reset();
     staticGrid.reset();
     dynamicGrid.reset();
+    panorama.reset();
+    bulletSmoke_.reset();
     bulletMesh.reset();
+    releaseSceneSounds();
     shadowBatch_.shadowBatchRelease();
 }
 
@@ -130,7 +162,14 @@ void Scene::removeCollidable(SceneObject& object) {
     collidables_[slot(index)] = last;
     last->movingIndex = index;
     collidables_[slot(collidableCount_)] = nullptr;
+}
+
+// Grid cells and cull-tree leaves only point at their objects: an object the caller may
+// delete at once must leave them all.
+void Scene::unlinkFromStructures(SceneObject& object) {
+    if (staticGrid) staticGrid->gridRemove(object);
     if (dynamicGrid) dynamicGrid->gridRemove(object);
+    if (cullTree) cullTreeRemoveObject(*cullTree, object);
 }
 
 // Moves the object of one slot into another, empty one.
@@ -148,6 +187,7 @@ std::unique_ptr<SceneObject> Scene::removeObject(std::int32_t objectIndex) {
     objectPointers_[slot(objectIndex)] = nullptr;
     removeCollidable(*removed);
     unlistSpecialObject(*removed);
+    unlinkFromStructures(*removed);
     --objectCount_;
     if (loopRunning_ && objectIndex < visitedEnd_) {
         // A hole among the objects that have had their turn: the last of them fills it and

@@ -5,8 +5,11 @@
 // cull tree, the water list and the sun, and the render targets of reflections and
 // environment maps. The landscape loader makes, fills and finishes it, the frame draws
 // it, the match steps it; in a match it is the physics scene, which replaces step and
-// collidePair. Its targets belong to the device it was made on: after a device rebuild
-// the owner deletes the Scene and loads the landscape again. Main thread only.
+// collidePair. It also owns the bullet-smoke emitter, the player camera records, the
+// places of the splat renderer and the panorama, and the level's sounds (scene_sounds.h).
+// Its targets belong to the device it was made on: after a device rebuild the owner
+// deletes the Scene and loads the landscape again. A Scene needs no sound system: without
+// one its sound records are made without sounds. Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include "engine/image/texture.h"
 #include "engine/mesh/mesh.h"
 #include "engine/sys/content_path.h"
+#include "engine/sys/token_reader.h"
 #include "platform/d3dx/math.h"
 #include "platform/gfx/resources.h"
 #include "world/grids/broadphase_grid.h"
@@ -27,10 +31,15 @@
 #include "world/grids/ground_grid.h"
 #include "world/scene/mesh_cache.h"
 #include "world/objects/scene_object.h"
+#include "world/particles/particle_emitter.h"
+#include "world/photo/panorama_backdrop.h"
+#include "world/scene/player_camera_record.h"
 #include "world/scene/scene_services.h"
 #include "world/scene/scene_settings.h"
+#include "world/scene/scene_sounds.h"
 #include "world/scene/scene_targets.h"
 #include "world/shadows/shadow_batch.h"
+#include "world/terrain/splat_renderer.h"
 #include "world/wind/wind_model.h"
 
 namespace sound {
@@ -90,11 +99,14 @@ struct SceneGraphics {
 
 class Scene : public SceneServices, public PairCollider {
 public:
-    // Copies the settings, makes the shadow batch and the render targets the settings ask
-    // for, and starts with empty tables at their full capacities.
-    Scene(const SceneSettings& settings, SceneGraphics graphics);
+    // Copies the settings, makes the shadow batch, the render targets the settings ask for
+    // and the bullet-smoke emitter, zeroes the player camera records and starts with empty
+    // tables at their full capacities. `folder` becomes the current folder (the landscape
+    // folder): the bullet smoke's texture is looked up there.
+    Scene(const SceneSettings& settings, SceneGraphics graphics, sys::ContentFolder folder = {});
     // Deletes every object, then the cull tree, the cached meshes, the ground grid, the
-    // terrain shadow texture, the render targets, the grids, the bullet mesh and last the
+    // terrain shadow texture, the render targets, the splat renderer, the grids, the
+    // panorama, the bullet-smoke emitter, the bullet mesh, the level sounds and last the
     // shadow batch.
     ~Scene() override;
     Scene(const Scene&) = delete;
@@ -124,8 +136,10 @@ public:
     [[nodiscard]] bool addObject(std::unique_ptr<SceneObject>& object) override;
     // Hands the object of that slot back; another object moves into the slot (and the
     // last collidable into its collidable slot), so order is not kept. Null for an index
-    // outside the table. The object leaves the dynamic grid; its indices become -1. The
-    // caller owns it: one that removes itself and drops the result must return at once.
+    // outside the table. The object leaves both broadphase grids and the cull tree's
+    // leaves, so nothing of the Scene points at it any more; its indices become -1. The
+    // caller owns it and may delete it at once: one that removes itself and drops the
+    // result must return at once.
     std::unique_ptr<SceneObject> removeObject(std::int32_t objectIndex);
     // removeObject of the object's slot, the deletion held back while a loop runs (see
     // SceneServices).
@@ -148,8 +162,8 @@ public:
     // The folder that meshes and records are read from from now on.
     void setCurrentFolder(sys::ContentFolder folder) { folder_ = std::move(folder); }
     [[nodiscard]] float cullRatio() const override { return settings.cullRatio; }
-    // No landscape kind with a panorama backdrop is loaded into this Scene.
-    [[nodiscard]] bool hasPanorama() const override { return false; }
+    // A photo landscape, whose Scene holds a panorama backdrop.
+    [[nodiscard]] bool hasPanorama() const override { return panorama != nullptr; }
     [[nodiscard]] d3dx::Vector3 eyePosition() const override { return eye; }
     [[nodiscard]] d3dx::Vector3 lightPosition() const override { return light.position; }
     // The device takes A8L8 textures, which projected shadows are drawn with.
@@ -196,6 +210,35 @@ public:
     // rA + rB to A.
     [[nodiscard]] static bool projectedSpheresOverlap(const d3dx::Plane& plane, d3dx::Vector3 a, float radiusA,
                                                       d3dx::Vector3 b, float radiusB);
+
+    // ---- level sounds (scene_sounds.cpp) ----
+    // Appends a record for `fileName` and answers its index. With a sound system the file
+    // is loaded from the "sounds" folder below the current folder as a 3-D sound at the
+    // effects volume; a file that does not load leaves the record without a sound.
+    // -1, changing nothing, once kMaxSceneSounds are held or for a name longer than
+    // sys::kMaxNameLength.
+    [[nodiscard]] std::int32_t addSceneSound(std::string_view fileName);
+    // The sound list of a scene file: a keyword and a count, then per sound its name and
+    // kSoundRecordWords words of values. A refused sound's words are read and dropped; a
+    // list that ends inside a record ends there, that record inactive. Then
+    // loadStandardSounds.
+    void readSoundList(sys::TokenReader& in);
+    // addSceneSound of the four kStandardSoundFiles into standardSoundIndices.
+    void loadStandardSounds();
+    // Plays that record's sound once at `positionM`; nothing for an index outside the
+    // table, a record without a sound, or a sound still playing.
+    void playSoundAt(std::int32_t index, d3dx::Vector3 positionM);
+    // Once per frame with the listener's place: every active sound is placed at the
+    // nearest point of its volume and, within kAmbientHearingRangeM of it, set to the
+    // effects volume and started, looped or after its countdown of in-range, not-playing
+    // time; farther away it is stopped.
+    void updateAmbientSounds(d3dx::Vector3 listenerM, std::int32_t elapsedMs);
+    // Writes the sound volumes (0..100, 0 when sound is off) into the Scene's settings and
+    // sets every level sound to the effects volume at once.
+    void setSoundVolumes(std::int32_t effectsVolume, std::int32_t engineVolume);
+    [[nodiscard]] std::int32_t sceneSoundCount() const { return static_cast<std::int32_t>(sounds_.size()); }
+    // Null outside 0 .. sceneSoundCount() - 1.
+    [[nodiscard]] SceneSound* sceneSound(std::int32_t index) const;
 
     // ---- parts made by the loader ----
     // Also tells the wind model which ground it measures heights from.
@@ -275,6 +318,15 @@ public:
     // The water reflection is cleared to the background colour (the aircraft preview).
     bool clearReflectionWithBackground = false;
 
+    // The emitter bullets borrow to puff smoke where they hit: it never emits by itself and
+    // is not in the object table; its particles are.
+    [[nodiscard]] ParticleEmitter& bulletSmoke() const { return *bulletSmoke_; }
+    // Filled and read by the match's cameras, one per player slot.
+    std::array<PlayerCameraRecord, kPlayerCameraRecords> playerCameras{};
+    // Made by the terrain loader; none until then.
+    std::unique_ptr<SplatRenderer> splatRenderer;
+    // Only in a photo landscape.
+    std::unique_ptr<PanoramaBackdrop> panorama;
     // "bulletmesh.x", given by the flight screen; without it no bullet is fired.
     std::unique_ptr<mesh::Mesh> bulletMesh;
     // Set by the loader; not owned.
@@ -290,7 +342,10 @@ private:
     void listSpecialObject(SceneObject& object);
     void unlistSpecialObject(const SceneObject& object);
     void removeCollidable(SceneObject& object);
+    void unlinkFromStructures(SceneObject& object);
     void reportGroundContacts(SceneObject& object);
+    void createBulletSmoke();
+    void releaseSceneSounds();
 
     SceneGraphics graphics;
     sys::ContentFolder folder_;
@@ -318,6 +373,9 @@ private:
     std::array<WaterSurface*, kMaxReflectiveWaters> waterSurfaces_{};
     std::int32_t reflectiveWaterCount_ = 0;
     CollisionContacts contacts_;
+    std::unique_ptr<ParticleEmitter> bulletSmoke_;
+    // Capacity kMaxSceneSounds, reserved once.
+    std::vector<std::unique_ptr<SceneSound>> sounds_;
 };
 
 }  // namespace world
