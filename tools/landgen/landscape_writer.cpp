@@ -13,6 +13,7 @@
 #include "tools/landgen/terrain_samples.h"
 #include "tools/landgen/terrain_tiles.h"
 #include "tools/landgen/view_pictures.h"
+#include "tools/qxw/effect_synth.h"
 #include "world/landscape/landscape_integrity.h"
 
 namespace landgen {
@@ -39,7 +40,15 @@ std::set<std::string> meshNames(const LandscapeDesign& design) {
     return names;
 }
 
+// The ambient sounds of the sound list and the four effect sounds every landscape plays
+// at a place.
 bool writeSounds(const LandscapeDesign& design, const std::filesystem::path& folder, std::string& error) {
+    for (const qxwtool::EffectSound& effect : qxwtool::synthesiseEffectSounds()) {
+        if (!assets::writeFileAtomically(folder / effect.fileName, sound::encodeWave(effect.sound))) {
+            error = "cannot write " + (folder / effect.fileName).string();
+            return false;
+        }
+    }
     std::set<std::string> written;
     for (const SoundPlacement& s : design.sounds) {
         if (!written.insert(s.fileName).second) continue;

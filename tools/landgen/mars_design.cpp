@@ -194,7 +194,8 @@ void placeStarts(LandscapeDesign& d) {
         d.startLists[1].push_back({fieldPoint(-170.0f + 30.0f * static_cast<float>(i), 60), {s, 0, c}, true});
         d.startLists[2].push_back({{-600.0f + 20.0f * static_cast<float>(i), 70, -420.0f + 12.0f * static_cast<float>(i)},
                                    {1, 0, 0.2f}, false});
-        d.startLists[3].push_back({{kFieldCentre.x + 200.0f * s + side * c, 0, kFieldCentre.z + 200.0f * c}, {-s, 0, -c}, true});
+        // From the far end, facing back along the field.
+        d.startLists[3].push_back({fieldPoint(250.0f - 40.0f * static_cast<float>(i / 2), side), {-s, 0, -c}, true});
     }
 }
 
