@@ -71,7 +71,15 @@ Status loadLandscape(std::unique_ptr<Scene>& out, const sys::ContentFolder& land
                      const LandscapeMakers& makers, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (const Status read = readSceneFile(landscapeFolder, sceneFileName, bytes, error); failed(read)) return read;
-    SceneText text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return loadLandscapeText(out, landscapeFolder, sceneFileName,
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), settings,
+                             soundSystem, makers, error);
+}
+
+Status loadLandscapeText(std::unique_ptr<Scene>& out, const sys::ContentFolder& landscapeFolder,
+                         std::string_view sceneFileName, std::string_view sceneText, const SceneSettings& settings,
+                         sound::SoundSystem* soundSystem, const LandscapeMakers& makers, std::string& error) {
+    SceneText text(sceneText);
     sys::TokenReader& in = text.reader();
     SceneValueReader values(in, error);
 

@@ -73,6 +73,13 @@ struct LandscapeMakers {
                                    std::string_view sceneFileName, const SceneSettings& settings,
                                    sound::SoundSystem* soundSystem, const LandscapeMakers& makers, std::string& error);
 
+// The same for a scene file's text already in memory; `sceneFileName` only names it in
+// messages. Files it names are still read from the landscape folder.
+[[nodiscard]] Status loadLandscapeText(std::unique_ptr<Scene>& out, const sys::ContentFolder& landscapeFolder,
+                                       std::string_view sceneFileName, std::string_view text,
+                                       const SceneSettings& settings, sound::SoundSystem* soundSystem,
+                                       const LandscapeMakers& makers, std::string& error);
+
 // The ambient colour (hexadecimal), the light position and the light's diffuse and
 // specular colours. False, with the Scene unchanged and the reason in `error`, when a
 // value cannot be read or is not finite.
