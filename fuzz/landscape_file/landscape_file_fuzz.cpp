@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the landscape loader as a scene file, in a landscape folder
-// whose terrain folder holds one ground mesh, with a stub factory: terrain tiles read the
-// shared record and take their mesh, every other kind is a stub that reads "V" and an
-// integer, refuses a negative one and counts the stubs alive. A load that succeeds must
+// whose terrain folder holds one ground mesh, with a stub factory: the terrain kinds are
+// the world's own (their tiles take the mesh, and are repeated when the data says so),
+// every other kind is a stub that reads "V" and an integer, refuses a negative one and
+// counts the stubs alive. A load that succeeds must
 // hold a Scene whose header values keep their limits and whose stubs are exactly those
 // alive; a refused file must leave no object behind, and deleting the Scene must delete
 // every stub.
@@ -43,11 +44,8 @@ public:
 void registerKinds(world::ObjectFactory& factory, world::Scene&) {
     for (std::int32_t id = 0; id < world::kObjectTypeCount; ++id) {
         const auto type = static_cast<world::ObjectType>(id);
-        if (type == world::ObjectType::TerSplat || type == world::ObjectType::TerSquare) {
-            (void)factory.registerKind(type, [](const world::ObjectContext&) { return std::make_unique<world::SceneObject>(); });
-        } else {
-            (void)factory.registerKind(type, [](const world::ObjectContext&) { return std::make_unique<Stub>(); });
-        }
+        if (type == world::ObjectType::TerSplat || type == world::ObjectType::TerSquare) continue;
+        (void)factory.registerKind(type, [](const world::ObjectContext&) { return std::make_unique<Stub>(); });
     }
 }
 

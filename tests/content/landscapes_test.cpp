@@ -34,6 +34,7 @@
 #include "world/landscape/landscape_loader.h"
 #include "world/objects/windmill.h"
 #include "world/particles/particle_emitter.h"
+#include "world/terrain/splat_renderer.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ struct LandscapeCase {
     // Shapes of the windmill body's and its rotor's collision models.
     int millShapes;
     int rotorShapes;
+    // A point over the water, and its level.
+    float waterX;
+    float waterZ;
+    float waterLevelM;
 };
 
 class LandscapeContentTest : public ::testing::TestWithParam<LandscapeCase> {
@@ -169,6 +174,40 @@ TEST_P(LandscapeContentTest, TerrainLiesInWorldCoordinatesWithItsFieldAtItsHeigh
     EXPECT_GT(highest, c.fieldHeightM + 80.0f);
     EXPECT_EQ(ground->bumpSize(), 64) << "bumpmap.bmp";
     EXPECT_NE(scene->terrainShadowTexture, nullptr) << "shadowmap.jpg";
+}
+
+TEST_P(LandscapeContentTest, SplatRendererHoldsEveryLayerWithItsTextures) {
+    const std::unique_ptr<world::Scene> scene = load();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->splatRenderer, nullptr);
+    const world::SplatRenderer& splats = *scene->splatRenderer;
+    EXPECT_EQ(splats.tileCount(), 64);
+    EXPECT_NE(splats.base(), nullptr) << "basetex.jpg";
+    EXPECT_NE(splats.detail(), nullptr) << "detailmap.jpg";
+    EXPECT_NE(splats.terrainShadowMap(), nullptr) << "shadowmap.jpg";
+    ASSERT_EQ(splats.layerCount(), static_cast<int>(GetParam().layers.size()));
+    for (int i = 0; i < splats.layerCount(); ++i) {
+        EXPECT_EQ(splats.layer(i).name, GetParam().layers[static_cast<std::size_t>(i)]);
+        EXPECT_NE(splats.layer(i).texture, nullptr) << splats.layer(i).name;
+        EXPECT_NE(splats.layer(i).alphaMap, nullptr) << splats.layer(i).name;
+    }
+}
+
+TEST_P(LandscapeContentTest, WaterLiesAtItsLevel) {
+    const std::unique_ptr<world::Scene> scene = load();
+    ASSERT_NE(scene, nullptr);
+    const LandscapeCase& c = GetParam();
+    int waters = 0;
+    for (world::SceneObject* o : scene->sceneObjects()) {
+        if (o->type != ObjectType::Water && o->type != ObjectType::WaterRef) continue;
+        ++waters;
+        EXPECT_FLOAT_EQ(o->position.y, c.waterLevelM);
+        // Only the reflective kind is a surface the scene's water height knows.
+        EXPECT_NEAR(scene->waterHeightAt({c.waterX, 0, c.waterZ}), o->type == ObjectType::WaterRef ? c.waterLevelM : 0.0f,
+                    1e-4f);
+    }
+    EXPECT_EQ(waters, 1);
+    EXPECT_LT(scene->groundGrid()->groundHeightAt(c.waterX, c.waterZ), c.waterLevelM - 2.0f) << "the bed lies under it";
 }
 
 TEST_P(LandscapeContentTest, StartPointsStandOnOrAboveTheTerrain) {
@@ -323,7 +362,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"grass", "rock", "sand"},
                       {"pos_x.bmp", "neg_x.bmp", "pos_y.bmp", "neg_y.bmp", "pos_z.bmp", "neg_z.bmp"},
                       1,
-                      2},
+                      2,
+                      260.0f,
+                      380.0f,
+                      8.0f},
         LandscapeCase{"Mars", -150.0f, -250.0f, 40.0f,
                       {{ObjectType::TerSplat, 64},
                        {ObjectType::SkyDome, 1},
@@ -341,7 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"sand", "rock", "moss"},
                       {"dome.qxi"},
                       2,
-                      1}),
+                      1,
+                      -330.0f,
+                      150.0f,
+                      -6.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The landscape choice screen, which lists the folders of the data folder, shows each

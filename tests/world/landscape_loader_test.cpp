@@ -12,6 +12,8 @@
 #include "platform/d3dx/image_encode.h"
 #include "tests/world/landscape_rig.h"
 #include "world/objects/windmill.h"
+#include "world/terrain/splat_renderer.h"
+#include "world/terrain/terrain_splat.h"
 
 namespace world {
 namespace {
@@ -243,13 +245,6 @@ void writeBumpMap(LandscapeRig& rig) {
     rig.write("terrain/bumpmap.bmp", std::string(bmp.begin(), bmp.end()));
 }
 
-// Plain objects stand in for the terrain kinds, which read the shared record too.
-void plainTerrainKinds(ObjectFactory& factory, Scene&) {
-    for (ObjectType type : {ObjectType::TerSplat, ObjectType::TerSquare}) {
-        (void)factory.registerKind(type, [](const ObjectContext&) { return std::make_unique<SceneObject>(); });
-    }
-}
-
 constexpr const char* kTileRecord =
     "TYPE TER_SPLAT ALPHA 0 0 0 slope.x POS 0 0 0 OR 0 0 0 SC 1 1 1 TER 1 0 MISC 0 0 1\n";
 
@@ -262,7 +257,7 @@ TEST(LandscapeTerrain, TerrainRecordsReadTheirFilesFromTheTerrainFolder) {
     rig.writeScene(SceneHeader{},
                    std::string(kTileRecord) +
                        "TYPE STANDARD ALPHA 0 0 0 hut.x POS 10 0 10 OR 0 0 0 SC 1 1 1 TER 1 0 MISC 0 0 1\n");
-    std::unique_ptr<Scene> scene = rig.load({}, plainTerrainKinds);
+    std::unique_ptr<Scene> scene = rig.load({}, {});
     ASSERT_NE(scene, nullptr) << rig.error;
     ASSERT_EQ(scene->objectCount(), 2);
     EXPECT_NE(scene->object(0)->mesh, nullptr) << "the tile's mesh lies in the terrain folder";
@@ -289,12 +284,68 @@ TEST(LandscapeTerrain, TerrainRecordsReadTheirFilesFromTheTerrainFolder) {
     EXPECT_TRUE(hutListed) << "the collidable hut is in the static grid";
 }
 
+TEST(LandscapeTerrain, RepeatedTerrainGivesEachTileEightCopiesAroundIt) {
+    LandscapeRig rig;
+    rig.temp.mkdir("Test/terrain");
+    writeSlopeMesh(rig, "slope.x");
+    rig.writeScene(SceneHeader{}, kTileRecord);
+    SceneSettings settings;
+    settings.terrainExtent = true;
+    std::unique_ptr<Scene> scene = rig.load(settings, {});
+    ASSERT_NE(scene, nullptr) << rig.error;
+    ASSERT_EQ(scene->objectCount(), 9);
+    ASSERT_NE(scene->splatRenderer, nullptr);
+    EXPECT_EQ(scene->splatRenderer->tileCount(), 9);
+    const auto* source = dynamic_cast<TerrainSplat*>(scene->object(0));
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->isCopy());
+    // The terrain is 200 m across in x and z.
+    const d3dx::Vector3 expected[8] = {{-200, 0, -200}, {-200, 0, 0}, {-200, 0, 200}, {0, 0, -200},
+                                       {0, 0, 200},     {200, 0, -200}, {200, 0, 0}, {200, 0, 200}};
+    for (int i = 0; i < 8; ++i) {
+        const auto* copy = dynamic_cast<TerrainSplat*>(scene->object(i + 1));
+        ASSERT_NE(copy, nullptr) << i;
+        EXPECT_TRUE(copy->isCopy());
+        EXPECT_FALSE(copy->writesRecord);
+        EXPECT_EQ(copy->mesh, source->mesh);
+        EXPECT_EQ(copy->position, expected[i]) << i;
+        EXPECT_EQ(copy->scene, scene.get());
+    }
+    EXPECT_TRUE(scene->groundGrid()->repeat());
+    EXPECT_NEAR(scene->surfaceHeightAt(150, 0), scene->surfaceHeightAt(-50, 0), 1e-4f) << "the ground wraps too";
+
+    settings.terrainExtent = false;
+    std::unique_ptr<Scene> single = rig.load(settings, {});
+    ASSERT_NE(single, nullptr) << rig.error;
+    EXPECT_EQ(single->objectCount(), 1);
+    EXPECT_EQ(single->splatRenderer->tileCount(), 1);
+}
+
+TEST(LandscapeTerrain, SplatLayersAndValuesGoToTheSplatRenderer) {
+    LandscapeRig rig;
+    SceneHeader header;
+    header.splats = "LAYERS 2\nLAYER sand\nLAYER rock\nDISTANCE 300 MARGIN 40 REPEAT 16 DETAILREPEAT 64 FADE 2\n";
+    rig.writeScene(header, "");
+    std::unique_ptr<Scene> scene = rig.load({}, {});
+    ASSERT_NE(scene, nullptr) << rig.error;
+    const SplatRenderer& splats = *scene->splatRenderer;
+    ASSERT_EQ(splats.layerCount(), 2);
+    EXPECT_EQ(splats.layer(0).name, "sand");
+    EXPECT_EQ(splats.layer(1).name, "rock");
+    EXPECT_EQ(splats.layer(0).texture, nullptr) << "no terrain detail: no layer textures";
+    EXPECT_FLOAT_EQ(splats.layerDistanceSq, 90000.0f);
+    EXPECT_FLOAT_EQ(splats.detailMargin, 40.0f);
+    EXPECT_FLOAT_EQ(splats.layerRepeat, 16.0f);
+    EXPECT_FLOAT_EQ(splats.detailRepeat, 64.0f);
+    EXPECT_EQ(splats.detailFadeLevel, 2);
+}
+
 TEST(LandscapeTerrain, WithoutBumpMapTheGroundHasNoBumps) {
     LandscapeRig rig;
     rig.temp.mkdir("Test/terrain");
     writeSlopeMesh(rig, "slope.x");
     rig.writeScene(SceneHeader{}, kTileRecord);
-    std::unique_ptr<Scene> scene = rig.load({}, plainTerrainKinds);
+    std::unique_ptr<Scene> scene = rig.load({}, {});
     ASSERT_NE(scene, nullptr) << rig.error;
     ASSERT_NE(scene->groundGrid(), nullptr);
     EXPECT_EQ(scene->groundGrid()->bumpSize(), 0);

@@ -16,8 +16,10 @@ using world::RecordWriter;
 
 constexpr const char* kSep = "  \t";
 constexpr const char* kShortSep = " \t";
-// The cull tree's box and the broadphase grid reach a little beyond the terrain.
+// The broadphase grid reaches a little beyond the terrain; the cull tree's box takes in
+// the terrain's eight copies around it too, for when the terrain is repeated.
 constexpr float kMarginM = 76.0f;
+constexpr float kBoxHalfSizeM = 3.0f * kTerrainHalfSizeM + kMarginM;
 constexpr float kBoxBottomM = -60.0f;
 constexpr float kBoxHeightM = 1200.0f;
 constexpr int kGridCells = 100;
@@ -75,12 +77,12 @@ void writeHeader(Text& t, const LandscapeDesign& d, std::size_t records) {
     const float low = -kTerrainHalfSizeM - kMarginM;
     const float size = 2.0f * (kTerrainHalfSizeM + kMarginM);
     t.line("OBJECTS", records);
-    t.line("BOX_ORIGIN_X", low);
+    t.line("BOX_ORIGIN_X", -kBoxHalfSizeM);
     t.line("BOX_ORIGIN_Y", kBoxBottomM);
-    t.line("BOX_ORIGIN_Z", low);
-    t.line("BOX_SIZE_X", size);
+    t.line("BOX_ORIGIN_Z", -kBoxHalfSizeM);
+    t.line("BOX_SIZE_X", 2.0f * kBoxHalfSizeM);
     t.line("BOX_SIZE_Y", kBoxHeightM);
-    t.line("BOX_SIZE_Z", size);
+    t.line("BOX_SIZE_Z", 2.0f * kBoxHalfSizeM);
     t.line("GRID_ORIGIN_X", low);
     t.line("GRID_ORIGIN_Z", low);
     t.line("GRID_SIZE_X", size);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/landscape/landscape_loader.h"
+#include "world/terrain/terrain_splat.h"
 
 namespace world {
 namespace {
@@ -37,6 +38,36 @@ TerrainExtent terrainExtentOf(const Scene& scene) {
     }
     if (e.faces == 0) e = TerrainExtent{0.0f, 0.0f, 0.0f, 0.0f, 0};
     return e;
+}
+
+// The tiles' coverage, detail fading and sub-meshes, then with the terrain repeated
+// around itself eight copies of every tile, row by row from the lower corner.
+void prepareSplatTiles(Scene& scene) {
+    SplatRenderer* splats = scene.splatRenderer.get();
+    if (!splats || splats->tileCount() == 0) return;
+    splats->setShadowMap(scene.terrainShadowTexture ? &scene.terrainShadowTexture->textureInterface() : nullptr);
+    splats->markTileCoverage();
+    splats->fadeDetailMipLevels();
+    splats->prepareSplatTileMeshes(scene.device(), scene.textureSource());
+    const GroundGrid* ground = scene.groundGrid();
+    if (!scene.settings.terrainExtent || !ground) return;
+    const float width = ground->maxX() - ground->minX();
+    const float depth = ground->maxZ() - ground->minZ();
+    std::vector<TerrainSplat*> sources;
+    for (SceneObject* object : scene.sceneObjects()) {
+        auto* tile = dynamic_cast<TerrainSplat*>(object);
+        if (tile && !tile->isCopy()) sources.push_back(tile);
+    }
+    static constexpr int kOffsets[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (TerrainSplat* source : sources) {
+        for (const auto& offset : kOffsets) {
+            const d3dx::Vector3 shift{static_cast<float>(offset[0]) * width, 0.0f, static_cast<float>(offset[1]) * depth};
+            std::unique_ptr<SceneObject> copy = source->makeRepeatCopy(shift);
+            auto& made = static_cast<TerrainSplat&>(*copy);
+            // A full table keeps the copy out, and with it out of the splat renderer.
+            if (scene.addObject(copy)) (void)splats->addSplatTile(made);
+        }
+    }
 }
 
 void buildCullTree(Scene& scene) {
@@ -94,6 +125,7 @@ void buildGroundGrid(Scene& scene) {
 
 void finishLandscape(Scene& scene) {
     buildGroundGrid(scene);
+    prepareSplatTiles(scene);
     buildCullTree(scene);
     buildBroadphaseGrids(scene);
     // By index: an object's afterLoad may add objects of its own, which get theirs too.

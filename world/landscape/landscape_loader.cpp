@@ -92,16 +92,22 @@ Status loadLandscapeText(std::unique_ptr<Scene>& out, const sys::ContentFolder& 
     }
     scene->setCurrentFolder(landscapeFolder);
     scene->soundSystem = soundSystem;
+    scene->splatRenderer = std::make_unique<SplatRenderer>();
 
     GroundBump bump;
     SplatFiles splats;
     if (!readHeader(values, *scene, in, error, landscapeFolder, bump, splats)) return E_FAIL;
+    installSplatFiles(*scene->splatRenderer, std::move(splats));
     if (!readLevelSounds(in, *scene, error)) return E_FAIL;
 
     ObjectFactory factory(objectContextOf(*scene));
     if (makers.registerKinds) makers.registerKinds(factory, *scene);
     const sys::ContentFolder terrainFolder = landscapeFolder.subfolder(kTerrainFolderName);
-    readObjectRecords(text, *scene, factory, RecordFolders{landscapeFolder, terrainFolder}, sceneFileName, {});
+    SplatRenderer& splatRenderer = *scene->splatRenderer;
+    const auto addTile = [&splatRenderer](SceneObject& object) {
+        if (auto* tile = dynamic_cast<TerrainSplat*>(&object)) (void)splatRenderer.addSplatTile(*tile);
+    };
+    readObjectRecords(text, *scene, factory, RecordFolders{landscapeFolder, terrainFolder}, sceneFileName, addTile);
 
     finishLandscape(*scene);
     if (bump.loaded() && scene->groundGrid()) {

@@ -83,4 +83,17 @@ bool readSplatSection(SceneValueReader& in, const Scene& scene, const sys::Conte
     return readSplatValues(in, out.values);
 }
 
+void installSplatFiles(SplatRenderer& renderer, SplatFiles&& files) {
+    renderer.setBaseTexture(std::move(files.baseTexture));
+    renderer.setDetailMap(std::move(files.detailMap));
+    for (SplatLayerFiles& layer : files.layers) {
+        (void)renderer.addSplatLayer(std::move(layer.name), std::move(layer.texture), std::move(layer.alphaMap));
+    }
+    renderer.setLayerDistance(files.values.layerDistance);
+    renderer.detailMargin = files.values.detailMargin;
+    renderer.layerRepeat = files.values.layerRepeat;
+    renderer.detailRepeat = files.values.detailRepeat;
+    renderer.detailFadeLevel = files.values.detailFadeLevel;
+}
+
 }  // namespace world

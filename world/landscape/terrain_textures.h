@@ -15,6 +15,7 @@
 #include "world/landscape/scene_file_header.h"
 #include "world/landscape/scene_value_reader.h"
 #include "world/scene/scene.h"
+#include "world/terrain/splat_renderer.h"
 
 namespace world {
 
@@ -56,5 +57,8 @@ struct SplatFiles {
 // Layer names beyond kMaxSceneSplatLayers are read and dropped.
 [[nodiscard]] bool readSplatSection(SceneValueReader& in, const Scene& scene, const sys::ContentFolder& splatsFolder,
                                     SplatFiles& out);
+
+// Hands the textures, layers and values over to the splat renderer.
+void installSplatFiles(SplatRenderer& renderer, SplatFiles&& files);
 
 }  // namespace world
