@@ -303,6 +303,40 @@ TEST_F(FreeHinge, SpringPullsTheChildTowardTheFarEndOfItsRange) {
     expectNear(odeVector(local), {static_cast<float>(-(0.3 + std::numbers::pi / 6.0) * 2.0), 0.0f, 0.0f}, 1e-4f);
 }
 
+TEST(PartJointPlacing, ACraftOfEveryJointTypeFallsAsOneBody) {
+    JointRig rig;
+    FakeCraft craft;
+    PhysicsBody& root = rig.addPart(craft, 0, {.centreOffset = {0.0f, 0.1f, 0.0f}});
+    const std::vector<std::int32_t> types{kJointBall, kJointHinge, kJointSlider, kJointHinge2, kJointFixed};
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const float x = static_cast<float>(i) - 2.0f;
+        rig.addPart(craft, 0, {.offset = {x, -0.3f, 1.0f}});
+        JointRecord r = jointBetween(0, static_cast<int>(i) + 1, {{1, 1}});
+        r.anchor = {x, -0.3f, 0.8f};
+        r.axis2 = {0.0f, 0.0f, 1.0f};
+        rig.join(craft, types[i], r);
+    }
+    craft.controlBlock.channel(1).output = 0.5f;
+    for (int stepIndex = 0; stepIndex < 200; ++stepIndex) {
+        for (PhysicsBody* p : craft.parts) p->bodyPhysicsStep(testrig::kStepS);
+        dWorldQuickStep(rig.bodies.world, testrig::kStepS);
+        JointRig::applyControls(craft);
+        for (std::size_t i = 1; i < craft.parts.size(); ++i) craft.parts[i]->bodyPostStep();
+    }
+    EXPECT_LT(root.bodyPosition().y, -10.0f);  // it fell
+    for (std::size_t i = 1; i < craft.parts.size(); ++i) {
+        const PhysicsBody& child = *craft.parts[i];
+        SCOPED_TRACE(types[i - 1]);
+        ASSERT_TRUE(isFinite(child.bodyPosition()));
+        // Each child turned by a quarter of its range about x, at its anchor, as the
+        // root's model frame says.
+        const float x = static_cast<float>(i) - 3.0f;
+        const float turn = -0.5f * 30.0f * kPi / 180.0f;
+        const d3dx::Vector3 fromAnchor = d3dx::vec3TransformCoord({0.0f, 0.0f, 0.2f}, d3dx::matrixRotationX(turn));
+        expectRowNear(child.craftRelativeMatrix, 3, d3dx::Vector3{x, -0.3f, 0.8f} + fromAnchor, 1e-3f);
+    }
+}
+
 // ---- breaking and rebuilding ----
 
 struct BreakCase {
