@@ -11,9 +11,11 @@
 // How a craft uses it:
 // 1. Loading: the model loader reads a keyword and the joint type, constructs the joint
 //    with that type and runs readJoint (stream, craft, error), which resolves bi1 and
-//    bi2 through the craft's getPart: both parts must already be in the craft. Once
-//    every part is placed at its model pose, createJoint makes the ODE joints; ODE takes
-//    the bodies' poses at that moment as the hinge's zero angle.
+//    bi2 through the craft's getPart: both parts must already be in the craft. The
+//    joint hangs part2 (bi2, never the root) on part1 (bi1); the craft stores it under
+//    bi2, which its loader may hold to the index of the part just read. Once every
+//    part is placed at its model pose, createJoint makes the ODE joints; ODE takes the
+//    bodies' poses at that moment as the hinge's zero angle.
 // 2. After every physics step the craft runs step (dt, true) for every joint but the
 //    root's, in part order, after the root part's bodyPostStep; when it moves or places
 //    the craft it runs step (0.01, false). Only live steps move a gear.
@@ -82,7 +84,8 @@ public:
     // the joint type cannot turn about (a zero axis1; for a hinge-2, an axis2 that is
     // zero or along axis1) give E_FAIL with the reason and leave the joint as it was.
     [[nodiscard]] virtual Status readJoint(sys::TokenReader& in, PilotBase& owner, std::string& error);
-    // The type alone on a line, then the record.
+    // The type alone on a line, then the record; the model file's writer puts its
+    // keyword before it, as its loader reads a keyword before the type.
     virtual void writeJoint(std::string& out) const;
     virtual void springRateFromSecond();
     virtual void secondFromSpringRate();

@@ -235,7 +235,9 @@ TEST_P(PartJointInputs, AngleIsTheNegatedWeightedMeanOfTheInputsTimesTheRange) {
     JointRecord r = jointBetween(0, 1, c.inputs);
     r.maxAngle = c.maxAngleDeg;
     PartJoint& joint = rig.join(craft, kJointHinge, r);
-    for (std::size_t i = 0; i < c.outputs.size(); ++i) craft.controlBlock.channel(static_cast<int>(i)).output = c.outputs[i];
+    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+        craft.controlBlock.channel(static_cast<int>(i)).output = c.outputs[i];
+    }
     child.brokenOff = c.childBrokenOff;
     JointRig::applyControls(craft);
     EXPECT_NEAR(joint.angle, c.expectedAngle, 1e-6);
