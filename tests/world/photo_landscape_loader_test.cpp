@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx/image_encode.h"
 #include "tests/support/recording_renderer.h"
-#include "tests/support/temp_folder.h"
+#include "tests/world/photo_rig.h"
 #include "tests/world/scene_rig.h"
 #include "world/photo/panorama_backdrop.h"
 #include "world/terrain/terrain_square.h"
@@ -21,20 +20,12 @@
 namespace world {
 namespace {
 
-// The photo scene file, each group replaceable.
-struct PhotoScene {
-    std::string size = "SIZE 500\n";
-    std::string light = "AMBIENT FF606060\nLIGHTPOS 1000 2000 3000\nDIFFUSE 1 0.9 0.8\nSPECULAR 0.5 0.4 0.3\n";
-    std::string fog = "FOG FFCCCCEE\nFOGSTART 1000 FOGEND 5000\n";
-    std::string background = "BACKGROUND FF112233\n";
-    std::string backdrop = "HORIZON 0.66\nFOV 54\nEXTENT 100\n";
+using testrig::PhotoScene;
 
-    [[nodiscard]] std::string text() const { return size + light + fog + background + backdrop; }
-};
-
+// The loader on the recording renderer, whose back buffer takes the desktop's format.
 class PhotoRig {
 public:
-    static constexpr const char* kName = "Field";
+    static constexpr const char* kName = testrig::PhotoFolder::kName;
 
     explicit PhotoRig(gfx::Format desktop = gfx::Format::X8R8G8B8) {
         gfx::RecordingSystem::Adapter adapter;
@@ -42,54 +33,32 @@ public:
         testsupport::startRecordingRenderer(
             renderer, std::make_unique<gfx::RecordingSystem>(std::vector<gfx::RecordingSystem::Adapter>{adapter}));
         textures.device = renderer.device();
-        temp.mkdir(kName);
     }
 
-    [[nodiscard]] sys::ContentFolder folder() const { return sys::ContentFolder(temp.path() / kName); }
-    void write(const std::string& relative, const std::string& contents) const {
-        temp.write(std::string(kName) + "/" + relative, contents);
-    }
-    void writePicture(const std::string& name, int side, std::uint32_t colour) const {
-        const std::vector<std::uint8_t> bytes = d3dx::encodeBmp(d3dx::ArgbImage(side, side, colour), 24);
-        write(name, std::string(bytes.begin(), bytes.end()));
-    }
-    // A field of 200 m each way, 2 m up.
-    void writeGround() {
-        std::unique_ptr<mesh::Mesh> ground = testrig::meshOf(*renderer.device(), textures,
-                                                             {{-100, 2, -100}, {-100, 2, 100}, {100, 2, 100}, {100, 2, -100}},
-                                                             {0, 1, 2, 0, 2, 3});
-        ASSERT_NE(ground, nullptr);
-        ASSERT_EQ(ground->saveMesh(folder(), kPhotoGroundMeshName), S_OK);
-    }
-    // The scene file, the ground, both panel sets (16 and 8 texels a side) and the bumps.
+    [[nodiscard]] sys::ContentFolder folder() const { return files.folder(); }
+    void write(const std::string& relative, const std::string& contents) const { files.write(relative, contents); }
+    // The scene file, a field of 200 m each way 2 m up, both panel sets (16 and 8 texels a
+    // side, the first set's panels told apart by their blue) and the bumps.
     void writeField(const PhotoScene& scene = {}) {
-        write(std::string(kName) + ".scn", scene.text());
-        writeGround();
+        files.writeScene(scene);
+        files.writeGround(*renderer.device(), textures, 100.0f, 2.0f);
         for (int i = 0; i < kPanoramaPanels; ++i) {
-            writePicture(photoPanelName(0, i), 16, 0xFF102030u + static_cast<std::uint32_t>(i));
-            writePicture(photoPanelName(1, i), 8, 0xFF405060u);
+            files.writePicture(photoPanelName(0, i), d3dx::ArgbImage(16, 16, 0xFF102030u + static_cast<std::uint32_t>(i)));
+            files.writePicture(photoPanelName(1, i), d3dx::ArgbImage(8, 8, 0xFF405060u));
         }
-        writePicture("bumpmap.bmp", 16, 0xFF808080u);
+        files.writePicture("bumpmap.bmp", d3dx::ArgbImage(16, 16, 0xFF808080u));
     }
 
     std::unique_ptr<Scene> load(const SceneSettings& settings = {}) {
-        LandscapeMakers makers{[this](const SceneSettings& s, const sys::ContentFolder& landscape) {
-                                   return makeScene ? std::make_unique<Scene>(
-                                                          s, SceneGraphics{renderer.deviceContext(), textures}, landscape)
-                                                    : nullptr;
-                               },
-                               {}};
         std::unique_ptr<Scene> scene;
-        error.clear();
-        status = loadPhotoLandscape(scene, folder(), std::string(kName) + ".scn", settings, nullptr, renderer, makers,
-                                    error);
+        status = files.load(scene, renderer, textures, settings, error, makeScene);
         return scene;
     }
 
     window::NullWindow window{64, 48};
     render::Renderer renderer{&window};
     testrig::CountingTextures textures;
-    testsupport::TempFolder temp;
+    testrig::PhotoFolder files;
     bool makeScene = true;
     std::string error;
     Status status = S_OK;
@@ -227,9 +196,9 @@ TEST(PhotoLandscape, APanelOrGroundThatDoesNotLoadIsLeftOut) {
     PhotoScene wide;
     wide.backdrop = "HORIZON 0.5\nFOV 75\nEXTENT 90\n";
     rig.writeField(wide);
-    std::filesystem::remove(rig.folder().path() / "L1.bmp");
+    rig.files.remove("L1.bmp");
     rig.write("L4.bmp", "not a picture");
-    std::filesystem::remove(rig.folder().path() / kPhotoGroundMeshName);
+    rig.files.remove(kPhotoGroundMeshName);
     std::unique_ptr<Scene> scene = rig.load();
     ASSERT_NE(scene, nullptr) << rig.error;
 
@@ -267,13 +236,13 @@ TEST_P(PhotoLandscapeBrokenTest, GivesNoSceneAndSaysWhy) {
     EXPECT_NE(rig.error.find(GetParam().errorPart), std::string::npos) << rig.error;
 }
 
-void writeScene(PhotoRig& rig, const PhotoScene& scene) { rig.write(std::string(PhotoRig::kName) + ".scn", scene.text()); }
+void writeScene(PhotoRig& rig, const PhotoScene& scene) { rig.files.writeScene(scene); }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PhotoLandscapeBrokenTest,
     ::testing::Values(
         BrokenCase{"no_scene_file",
-                   [](PhotoRig& rig) { std::filesystem::remove(rig.folder().path() / "Field.scn"); },
+                   [](PhotoRig& rig) { rig.files.remove("Field.scn"); },
                    STATUS_FILE_NOT_FOUND, "Field.scn"},
         BrokenCase{"ends_before_the_backdrop",
                    [](PhotoRig& rig) {
