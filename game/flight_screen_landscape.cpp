@@ -1,10 +1,8 @@
 #include "game/flight_screen_landscape.h"
 
 #include "engine/mesh/layer_textures.h"
-#include "game/flight_screen_scene_world.h"
 #include "platform/base/log.h"
 #include "world/landscape/landscape_integrity.h"
-#include "world/landscape/landscape_loader.h"
 
 namespace game {
 
@@ -59,20 +57,26 @@ world::SceneSettings landscapeOptions(const app::Settings& s) {
 }
 
 FlightWorldMaker sceneWorldMaker(const image::DeviceContext& device, render::RenderStateLayer& layer,
-                                 sys::ContentFolder textureRoot) {
-    return [device, &layer, root = std::move(textureRoot)](
+                                 sys::ContentFolder textureRoot, LandscapeMakersFor makersFor, SceneWorldWrap wrap) {
+    return [device, &layer, root = std::move(textureRoot), makersFor = std::move(makersFor), wrap = std::move(wrap)](
                const sys::ContentFolder& landscapeFolder, std::string_view sceneFileName,
                const world::SceneSettings& options, sound::SoundSystem* soundSystem,
                std::string& error) -> std::unique_ptr<FlightWorld> {
         auto textures = std::make_unique<mesh::LayerTextures>(layer, root);
+        const world::SceneGraphics graphics{device, *textures};
         world::LandscapeMakers makers;
-        makers.makeScene = [&](const world::SceneSettings& settings, const sys::ContentFolder& folder) {
-            return std::make_unique<world::Scene>(settings, world::SceneGraphics{device, *textures}, folder);
-        };
+        if (makersFor) {
+            makers = makersFor(graphics);
+        } else {
+            makers.makeScene = [graphics](const world::SceneSettings& settings, const sys::ContentFolder& folder) {
+                return std::make_unique<world::Scene>(settings, graphics, folder);
+            };
+        }
         std::unique_ptr<world::Scene> scene;
         if (world::loadLandscape(scene, landscapeFolder, sceneFileName, options, soundSystem, makers, error) != S_OK) {
             return nullptr;
         }
+        if (wrap) return wrap(std::move(textures), std::move(scene));
         return std::make_unique<SceneFlightWorld>(std::move(textures), std::move(scene));
     };
 }

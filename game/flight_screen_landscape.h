@@ -5,6 +5,7 @@
 // taken from the pictures folder. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,7 +14,9 @@
 #include "engine/image/device_context.h"
 #include "engine/render/render_state_layer.h"
 #include "engine/sys/content_path.h"
+#include "game/flight_screen_scene_world.h"
 #include "game/flight_screen_world.h"
+#include "world/landscape/landscape_loader.h"
 #include "world/scene/scene_settings.h"
 
 namespace game {
@@ -27,12 +30,20 @@ inline constexpr const char* kBulletMeshFile = "bulletmesh.x";
 // and engine volumes while sound is on, else 0.
 [[nodiscard]] world::SceneSettings landscapeOptions(const app::Settings& settings);
 
-// The landscape loader reading into a plain Scene (no physics, no aircraft) on the
-// device, whose meshes take their textures from the layer's cache for files below
-// `textureRoot`. Both the device and the layer must outlive every world it makes. The
-// match makes its physics scene with a maker of its own.
+// How a landscape's Scene is made on the given graphics: the plain Scene's makers
+// (no physics, no aircraft) when empty; the match gives the physics scene's.
+using LandscapeMakersFor = std::function<world::LandscapeMakers(world::SceneGraphics graphics)>;
+// The world around a loaded Scene, which owns the texture source the Scene's meshes took
+// their textures from: a SceneFlightWorld when empty; the match gives its physics world.
+using SceneWorldWrap = std::function<std::unique_ptr<SceneFlightWorld>(std::unique_ptr<mesh::TextureSource> textures,
+                                                                       std::unique_ptr<world::Scene> scene)>;
+
+// The landscape loader reading into a Scene on the device, whose meshes take their
+// textures from the layer's cache for files below `textureRoot`. Both the device and
+// the layer must outlive every world it makes.
 [[nodiscard]] FlightWorldMaker sceneWorldMaker(const image::DeviceContext& device, render::RenderStateLayer& layer,
-                                               sys::ContentFolder textureRoot);
+                                               sys::ContentFolder textureRoot, LandscapeMakersFor makersFor = {},
+                                               SceneWorldWrap wrap = {});
 
 struct LandscapeWorldContext {
     // "landscapes/3d/<name>" and "pics" lie below it.

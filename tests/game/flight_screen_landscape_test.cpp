@@ -128,7 +128,16 @@ TEST_F(LandscapeWorldTest, AnIndexOutsideTheListLoadsNothing) {
     EXPECT_TRUE(log.has("landscape 2", "no such landscape"));
 }
 
-// The landscapes the build writes into the data folder, read by the landscape loader.
+// A world of its own kind around the loaded Scene, as the match's physics world is.
+class CameraCountingWorld final : public game::SceneFlightWorld {
+public:
+    using SceneFlightWorld::SceneFlightWorld;
+    void updateCameras() override { ++cameraUpdates; }
+    int cameraUpdates = 0;
+};
+
+// The landscapes the build writes into the data folder, read by the landscape loader
+// into a Scene made and wrapped by the makers given.
 TEST_F(FlightRig, FliesOverAGeneratedLandscapeOfTheDataFolder) {
     const char* data = std::getenv("QX_DATA_DIR");
     ASSERT_NE(data, nullptr);
@@ -141,19 +150,39 @@ TEST_F(FlightRig, FliesOverAGeneratedLandscapeOfTheDataFolder) {
     app::startupData().landscapeNames = names;
 
     render::RenderStateLayer layer(renderer);
+    int scenesMade = 0;
+    auto makersFor = [&scenesMade](world::SceneGraphics graphics) {
+        world::LandscapeMakers makers;
+        makers.makeScene = [&scenesMade, graphics](const world::SceneSettings& settings,
+                                                   const sys::ContentFolder& folder) {
+            ++scenesMade;
+            EXPECT_EQ(settings.reflectionSize, 0) << "the options the flight read the settings into";
+            return std::make_unique<world::Scene>(settings, graphics, folder);
+        };
+        return makers;
+    };
+    CameraCountingWorld* made = nullptr;
+    auto wrap = [&made](std::unique_ptr<mesh::TextureSource> textures, std::unique_ptr<world::Scene> scene) {
+        auto w = std::make_unique<CameraCountingWorld>(std::move(textures), std::move(scene));
+        made = w.get();
+        return std::unique_ptr<game::SceneFlightWorld>(std::move(w));
+    };
+    app::globalSettings().reflections = 0;
     RecordingFlight flight(pulses);
     flight.setLandscapeIndex(static_cast<std::int32_t>(greenvale - names.begin()));
-    flight.setWorldMaker(game::sceneWorldMaker(renderer.deviceContext(), layer, dataFolder));
+    flight.setWorldMaker(game::sceneWorldMaker(renderer.deviceContext(), layer, dataFolder, makersFor, wrap));
     ASSERT_EQ(flight.loadFlightWorld(), S_OK);
-    const auto* world = dynamic_cast<const game::SceneFlightWorld*>(flight.flightWorld());
-    ASSERT_NE(world, nullptr);
-    EXPECT_GT(world->scene().objectCount(), 0);
-    EXPECT_NE(world->scene().groundGrid(), nullptr);
+    EXPECT_EQ(scenesMade, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(flight.flightWorld(), made);
+    EXPECT_GT(made->scene().objectCount(), 0);
+    EXPECT_NE(made->scene().groundGrid(), nullptr);
 
     flight.applyWindSettings();
     flight.setCameraView(2, true);
     for (int i = 0; i < 5; ++i) frame(flight, 100);
     EXPECT_EQ(flight.worldStepCount(), 25);
+    EXPECT_EQ(made->cameraUpdates, 25);
     flight.release();
     EXPECT_EQ(flight.flightWorld(), nullptr);
 }
