@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/base/log.h"
 
@@ -168,12 +169,13 @@ std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, void* context, co
     caps.maxTextureWidth = caps.maxTextureHeight = static_cast<std::uint32_t>(std::max(maxSize, 64));
     auto device = std::unique_ptr<GlDevice>(new GlDevice(window, context, params, caps));
     device->gl = api;
-    if (!glFormat(params.backBufferFormat, false, device->backFormat) || !renderable(params.backBufferFormat) ||
+    if (!backBufferFormat(params.backBufferFormat, device->backFormat, device->backAlphaIgnored) ||
         !device->makeBackBuffer()) {
         qxlog::write(qxlog::Level::Error, "gfx", "cannot make a back buffer of format %u",
                      static_cast<unsigned>(params.backBufferFormat));
         return nullptr;
     }
+    device->targetAlphaIgnored = device->backAlphaIgnored;
     auto& gl = device->gl;
     gl.GenFramebuffers(1, &device->targetFbo);
     gl.GenVertexArrays(1, &device->vertexArray);
@@ -214,7 +216,14 @@ bool GlDevice::makeBackBuffer() {
                                static_cast<GLsizei>(params.backBufferHeight));
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, backDepthAttachment, GL_RENDERBUFFER, backDepth);
     }
-    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    // A stored alpha that the format does not have starts at one, as every clear leaves it.
+    if (backAlphaIgnored) {
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    return true;
 }
 
 void GlDevice::freeBackBuffer() {
@@ -325,8 +334,16 @@ Status GlDevice::readBackBuffer(ImageLevel& into) {
 void GlDevice::writeBackBuffer(const ImageLevel& from) {
     gl.BindTexture(GL_TEXTURE_2D, backColour);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::uint8_t* bytes = from.bytes.data();
+    std::vector<std::uint8_t> opaque;
+    if (backAlphaIgnored) {
+        // The caller's padding bytes are anything; the stored alpha stays one.
+        opaque = from.bytes;
+        for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 0xFF;
+        bytes = opaque.data();
+    }
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(from.width), static_cast<GLsizei>(from.height),
-                     backFormat.format, backFormat.type, from.bytes.data());
+                     backFormat.format, backFormat.type, bytes);
 }
 
 // ---- targets, clears, present ------------------------------------------------------------------
@@ -338,10 +355,12 @@ void GlDevice::bindFramebufferForDrawing() {
 Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
     if (colour == nullptr && (st.depthIsAuto || backDepth == 0) && depth == nullptr) {
         drawingToBack = true;
+        targetAlphaIgnored = backAlphaIgnored;
         bindFramebufferForDrawing();
         return S_OK;
     }
     drawingToBack = false;
+    targetAlphaIgnored = false;
     gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     // Colour: a texture level, a cube face level, a surface of its own, or the back buffer.
     GLenum target = GL_TEXTURE_2D;
@@ -359,6 +378,8 @@ Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
         }
     } else if (auto* gs = dynamic_cast<GlSurface*>(colour)) {
         name = gs->glName();
+    } else {
+        targetAlphaIgnored = backAlphaIgnored;
     }
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, level);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -381,7 +402,7 @@ Status GlDevice::submitClear(std::uint32_t rectCount, const Rect* rects, std::ui
                              float z, std::uint32_t stencil) {
     bindFramebufferForDrawing();
     const auto c = argbToFloats(argb);
-    gl.ClearColor(c[0], c[1], c[2], c[3]);
+    gl.ClearColor(c[0], c[1], c[2], targetAlphaIgnored ? 1.0f : c[3]);
     gl.ClearDepth(z);
     gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -428,16 +449,23 @@ Status GlDevice::submitPresent() {
 
 Status GlDevice::submitReset(const PresentParameters& p) {
     GlFormat f;
-    if (!glFormat(p.backBufferFormat, false, f) || !renderable(p.backBufferFormat)) return D3DERR_INVALIDCALL;
+    bool alphaIgnored = false;
+    if (!backBufferFormat(p.backBufferFormat, f, alphaIgnored)) return D3DERR_INVALIDCALL;
     freeBackBuffer();
     const PresentParameters old = params;
+    const GlFormat oldFormat = backFormat;
+    const bool oldAlphaIgnored = backAlphaIgnored;
     params = p;
     backFormat = f;
+    backAlphaIgnored = alphaIgnored;
     if (!makeBackBuffer()) {
         params = old;
+        backFormat = oldFormat;
+        backAlphaIgnored = oldAlphaIgnored;
         return D3DERR_NOTAVAILABLE;
     }
     drawingToBack = true;
+    targetAlphaIgnored = backAlphaIgnored;
     SDL_GL_SetSwapInterval(p.fullScreenPresentationInterval == presentinterval::Immediate ? 0 : 1);
     bindFramebufferForDrawing();
     return S_OK;
@@ -553,7 +581,7 @@ void GlDevice::applyRasterState() {
     }
     const std::uint32_t mask = st.rs(RenderState::ColorWriteEnable);
     gl.ColorMask((mask & colorwrite::Red) != 0, (mask & colorwrite::Green) != 0, (mask & colorwrite::Blue) != 0,
-                 (mask & colorwrite::Alpha) != 0);
+                 (mask & colorwrite::Alpha) != 0 && !targetAlphaIgnored);
 
     // A triangle turning counter-clockwise on the y-down screen turns clockwise in GL's
     // window coordinates, which are the screen's rows unchanged.

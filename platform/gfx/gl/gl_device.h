@@ -79,6 +79,10 @@ private:
     GLuint backDepth = 0;  // renderbuffer, 0 without a depth buffer
     GLenum backDepthAttachment = GL_DEPTH_ATTACHMENT;
     GLuint backFbo = 0;
+    // The back buffer's storage has an alpha its format lacks (kept at one), and whether
+    // the current colour target is that storage.
+    bool backAlphaIgnored = false;
+    bool targetAlphaIgnored = false;
     GLuint targetFbo = 0;
     bool drawingToBack = true;
     GLuint vertexArray = 0;

@@ -31,7 +31,10 @@ bool glFormat(Format f, bool hasS3tc, GlFormat& out) {
     // Pixels are little-endian words with alpha or padding on top, so BGRA with the
     // reversed packed types reads them as stored. X formats store no alpha, so their
     // alpha reads (and blends) as one.
-    case Format::A8R8G8B8: out = make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); return true;
+    // Unsized, so that the driver may keep the words as they come: a sized RGBA8 makes
+    // Mesa store them in RGBA order, which its software rasteriser samples only on its
+    // slow general path and cannot copy to a BGRA window without a shader.
+    case Format::A8R8G8B8: out = make(GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); return true;
     case Format::X8R8G8B8: out = swizzled(make(GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV), GL_RED, GL_GREEN, GL_BLUE, GL_ONE); return true;
     case Format::R8G8B8: out = make(GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE); return true;
     case Format::R5G6B5: out = make(GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5); return true;
@@ -53,6 +56,18 @@ bool glFormat(Format f, bool hasS3tc, GlFormat& out) {
         return true;
     default: return false;
     }
+}
+
+bool backBufferFormat(Format f, GlFormat& out, bool& alphaIgnored) {
+    alphaIgnored = false;
+    if (f == Format::X8R8G8B8) {
+        // Stored with an alpha channel in the window's own byte order, so that present
+        // is a plain copy; the device keeps that alpha at one.
+        out = make(GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
+        alphaIgnored = true;
+        return true;
+    }
+    return glFormat(f, false, out) && renderable(f);
 }
 
 bool glDepthFormat(Format f, GLenum& internalFormat) {

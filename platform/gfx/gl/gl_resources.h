@@ -21,6 +21,10 @@ struct GlFormat {
 };
 // False for a format the backend cannot store.
 [[nodiscard]] bool glFormat(Format f, bool hasS3tc, GlFormat& out);
+// The storage of a back buffer of format `f`. `alphaIgnored`: the format has no alpha
+// but the storage has, which the device must then keep at one (draws leave it alone,
+// clears and uploads write one) so that it reads and blends as the format's one.
+[[nodiscard]] bool backBufferFormat(Format f, GlFormat& out, bool& alphaIgnored);
 [[nodiscard]] bool glDepthFormat(Format f, GLenum& internalFormat);
 // Whether GL can draw into textures of the format.
 [[nodiscard]] bool renderable(Format f);
