@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/log.h"
+#include "platform/gfx/gl/draw_analysis.h"
 
 namespace gfx::gl {
 
@@ -16,7 +17,7 @@ struct Program {
     GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, ambient = -1;
     GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPos = -1, lightDir = -1, lightAtt = -1,
           lightSpot = -1;
-    GLint tfactor = -1, bumpMat = -1, fog = -1, fogColor = -1, alphaRef = -1;
+    GLint tfactor = -1, bumpMat = -1, fog = -1, fogColor = -1, alphaRef = -1, diffuse = -1;
     std::array<GLint, kMaxTextureStages> textures{};
 };
 
@@ -217,6 +218,13 @@ bool GlDevice::makeBackBuffer() {
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, backDepthAttachment, GL_RENDERBUFFER, backDepth);
     }
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    if (backDepth != 0) {
+        gl.GenFramebuffers(1, &backColourOnlyFbo);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, backColourOnlyFbo);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColour, 0);
+        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, backFbo);
+    }
     // A stored alpha that the format does not have starts at one, as every clear leaves it.
     if (backAlphaIgnored) {
         gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -228,9 +236,10 @@ bool GlDevice::makeBackBuffer() {
 
 void GlDevice::freeBackBuffer() {
     gl.DeleteFramebuffers(1, &backFbo);
+    if (backColourOnlyFbo != 0) gl.DeleteFramebuffers(1, &backColourOnlyFbo);
     gl.DeleteTextures(1, &backColour);
     if (backDepth != 0) gl.DeleteRenderbuffers(1, &backDepth);
-    backFbo = backColour = backDepth = 0;
+    backFbo = backColourOnlyFbo = backColour = backDepth = 0;
 }
 
 // ---- resources -----------------------------------------------------------------------------
@@ -348,8 +357,12 @@ void GlDevice::writeBackBuffer(const ImageLevel& from) {
 
 // ---- targets, clears, present ------------------------------------------------------------------
 
-void GlDevice::bindFramebufferForDrawing() {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, drawingToBack ? backFbo : targetFbo);
+void GlDevice::bindFramebufferForDrawing(bool touchesDepth) {
+    if (!drawingToBack) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+        return;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, touchesDepth || backColourOnlyFbo == 0 ? backFbo : backColourOnlyFbo);
 }
 
 Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
@@ -400,7 +413,7 @@ Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
 
 Status GlDevice::submitClear(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb,
                              float z, std::uint32_t stencil) {
-    bindFramebufferForDrawing();
+    bindFramebufferForDrawing((flags & (clearflag::ZBuffer | clearflag::Stencil)) != 0);
     const auto c = argbToFloats(argb);
     gl.ClearColor(c[0], c[1], c[2], targetAlphaIgnored ? 1.0f : c[3]);
     gl.ClearDepth(z);
@@ -548,6 +561,7 @@ Program* GlDevice::programFor(const ShaderKey& key) {
     p->fog = u("uFog");
     p->fogColor = u("uFogColor");
     p->alphaRef = u("uAlphaRef");
+    p->diffuse = u("uDiffuse");
     for (int i = 0; i < kMaxTextureStages; ++i) {
         p->textures[static_cast<std::size_t>(i)] = u(("uTex" + std::to_string(i)).c_str());
     }
@@ -557,7 +571,10 @@ Program* GlDevice::programFor(const ShaderKey& key) {
 }
 
 void GlDevice::applyRasterState() {
-    bindFramebufferForDrawing();
+    // Without a depth or stencil test a draw neither reads nor writes the depth buffer;
+    // leaving it unbound lets Mesa's software rasteriser take its fast path for
+    // screen-aligned quads, which it never takes with a depth buffer bound.
+    bindFramebufferForDrawing(st.rs(RenderState::ZEnable) != 0 || st.rs(RenderState::StencilEnable) != 0);
     const Viewport& vp = st.viewport;
     gl.Viewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
                 static_cast<GLsizei>(vp.height));
@@ -618,7 +635,7 @@ void GlDevice::applyRasterState() {
     }
 }
 
-void GlDevice::applyUniforms(const Program& p, const ShaderKey& key) {
+void GlDevice::applyUniforms(const Program& p, const ShaderKey& key, std::uint32_t diffuse) {
     gl.UseProgram(p.id);
     const d3dx::Matrix& world = st.transform(TransformState::World);
     const d3dx::Matrix& view = st.transform(TransformState::View);
@@ -696,9 +713,10 @@ void GlDevice::applyUniforms(const Program& p, const ShaderKey& key) {
     for (int i = 0; i < kMaxTextureStages; ++i) {
         gl.Uniform1i(p.textures[static_cast<std::size_t>(i)], i);
     }
+    if (key.constantDiffuse) gl.Uniform4fv(p.diffuse, 1, argbToFloats(diffuse).data());
 }
 
-void GlDevice::applyTextures(const ShaderKey& key) {
+void GlDevice::applyTextures(const ShaderKey& key, const DrawCall& d) {
     for (int i = 0; i < key.stageCount; ++i) {
         const StageKey& sk = key.stages[static_cast<std::size_t>(i)];
         if (sk.texture == TextureKind::None) continue;
@@ -713,7 +731,8 @@ void GlDevice::applyTextures(const ShaderKey& key) {
         gl.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(top));
         const GLuint s = samplers[static_cast<std::size_t>(i)];
         gl.BindSampler(static_cast<GLuint>(i), s);
-        const std::uint32_t mip = t->levelCount() > 1 ? st.ts(i, StageState::MipFilter) : filter::None;
+        std::uint32_t mip = t->levelCount() > 1 ? st.ts(i, StageState::MipFilter) : filter::None;
+        if (mip != filter::None && onlyMagnified(key, d, i, top)) mip = filter::None;
         gl.SamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter(st.ts(i, StageState::MinFilter), mip)));
         gl.SamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
                              st.ts(i, StageState::MagFilter) == filter::Point ? GL_NEAREST : GL_LINEAR);
@@ -724,6 +743,33 @@ void GlDevice::applyTextures(const ShaderKey& key) {
         gl.SamplerParameterf(s, GL_TEXTURE_LOD_BIAS, bitsFloat(st.ts(i, StageState::MipMapLodBias)));
     }
     gl.ActiveTexture(GL_TEXTURE0);
+}
+
+bool GlDevice::onlyMagnified(const ShaderKey& key, const DrawCall& d, int stage, std::uint32_t topLevel) const {
+    const StageKey& sk = key.stages[static_cast<std::size_t>(stage)];
+    const bool bumped = stage > 0 && (key.stages[static_cast<std::size_t>(stage) - 1].colorOp == top::BumpEnvMap ||
+                                      key.stages[static_cast<std::size_t>(stage) - 1].colorOp == top::BumpEnvMapLuminance);
+    // The vertices' own coordinates, unmoved: anything else is not known from them. With
+    // one filter for both, where GL puts the switch between them does not matter either.
+    const std::uint32_t minF = st.ts(stage, StageState::MinFilter);
+    const bool sameFilters = (minF == filter::Linear || minF == filter::Anisotropic) ==
+                             (st.ts(stage, StageState::MagFilter) != filter::Point);
+    if (sk.texture != TextureKind::Flat || (sk.texCoordIndex & tci::ModeMask) != tci::PassThru ||
+        (sk.transformFlags & 0xFFu) != ttff::Disable || bumped || !sameFilters ||
+        bitsFloat(st.ts(stage, StageState::MipMapLodBias)) > 0.0f) {
+        return false;
+    }
+    SurfaceDesc base;
+    if (failed(static_cast<Texture*>(st.textures[static_cast<std::size_t>(stage)].object)->levelDesc(topLevel, base))) {
+        return false;
+    }
+    const auto scale = largestTexelsPerPixel(d, static_cast<int>(sk.texCoordIndex), base.width, base.height);
+    // At a scale of at most one GL magnifies from the base level whichever mip filter is
+    // set. Its scale may be an estimate up to a factor of the square root of two above
+    // the true one: below a level-of-detail of one half the nearest mip level is still
+    // the base level, and a linear mip filter gets the margin whole.
+    const float limit = st.ts(stage, StageState::MipFilter) == filter::Point ? 1.0f : 0.70710678f;
+    return scale && *scale <= limit;
 }
 
 void GlDevice::bindVertices(const DrawCall& d) {
@@ -770,7 +816,12 @@ Status GlDevice::submitDraw(const DrawCall& d) {
         if (dynamic_cast<GlTexture*>(t) != nullptr) kinds[static_cast<std::size_t>(i)] = TextureKind::Flat;
         if (dynamic_cast<GlCubeTexture*>(t) != nullptr) kinds[static_cast<std::size_t>(i)] = TextureKind::Cube;
     }
-    const ShaderKey key = makeShaderKey(st, d.fvf, kinds);
+    ShaderKey key = makeShaderKey(st, d.fvf, kinds);
+    // A screen quad or text in one colour: that colour as a uniform keeps the program to a
+    // texture lookup times a constant.
+    std::optional<std::uint32_t> diffuse;
+    if ((d.fvf & fvf::PositionMask) == fvf::XyzRhw && !key.lighting) diffuse = commonDiffuse(d);
+    key.constantDiffuse = diffuse.has_value();
     Program* program = programFor(key);
     if (program == nullptr) {
         if (!shaderFailureLogged) {
@@ -780,8 +831,8 @@ Status GlDevice::submitDraw(const DrawCall& d) {
         return E_FAIL;
     }
     applyRasterState();
-    applyUniforms(*program, key);
-    applyTextures(key);
+    applyUniforms(*program, key, diffuse.value_or(0));
+    applyTextures(key, d);
     gl.BindVertexArray(vertexArray);
     bindVertices(d);
     const GLenum mode = primitiveMode(d.type);

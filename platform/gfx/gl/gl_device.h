@@ -66,10 +66,15 @@ private:
     void freeBackBuffer();
     [[nodiscard]] Program* programFor(const ShaderKey& key);
     void applyRasterState();
-    void applyUniforms(const Program& p, const ShaderKey& key);
-    void applyTextures(const ShaderKey& key);
+    // `diffuse`: the draw's one vertex colour when the key says it has one.
+    void applyUniforms(const Program& p, const ShaderKey& key, std::uint32_t diffuse);
+    void applyTextures(const ShaderKey& key, const DrawCall& d);
+    // Whether every pixel of a pre-transformed draw magnifies the stage's texture, whose
+    // base level is `topLevel`, so that no mip level beyond it can be sampled.
+    [[nodiscard]] bool onlyMagnified(const ShaderKey& key, const DrawCall& d, int stage, std::uint32_t topLevel) const;
     void bindVertices(const DrawCall& d);
-    void bindFramebufferForDrawing();
+    // `touchesDepth`: the work ahead tests or writes depth or stencil.
+    void bindFramebufferForDrawing(bool touchesDepth = true);
 
     SDL_Window* window;
     void* context;
@@ -79,6 +84,7 @@ private:
     GLuint backDepth = 0;  // renderbuffer, 0 without a depth buffer
     GLenum backDepthAttachment = GL_DEPTH_ATTACHMENT;
     GLuint backFbo = 0;
+    GLuint backColourOnlyFbo = 0;  // the back buffer's colour alone, 0 without a depth buffer
     // The back buffer's storage has an alpha its format lacks (kept at one), and whether
     // the current colour target is that storage.
     bool backAlphaIgnored = false;
