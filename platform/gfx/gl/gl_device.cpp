@@ -154,7 +154,7 @@ private:
 // ---- creation ------------------------------------------------------------------------
 
 GlDevice::GlDevice(SDL_Window* w, void* ctx, const PresentParameters& p, const Caps& caps)
-    : StateDevice(p, caps), window(w), context(ctx) {}
+    : StateDevice(p, caps), window(w), context(ctx), repeat(p.swapEffect == SwapEffect::Discard) {}
 
 std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, void* context, const PresentParameters& params,
                                            std::uint32_t adapter) {
@@ -329,6 +329,7 @@ Status GlDevice::depthStencilSurface(std::unique_ptr<Surface>& out) {
 }
 
 Status GlDevice::readBackBuffer(ImageLevel& into) {
+    repeat.release(*this);
     if (into.width != params.backBufferWidth || into.height != params.backBufferHeight) {
         into = makeImageLevel(params.backBufferFormat, params.backBufferWidth, params.backBufferHeight);
     }
@@ -341,6 +342,7 @@ Status GlDevice::readBackBuffer(ImageLevel& into) {
 }
 
 void GlDevice::writeBackBuffer(const ImageLevel& from) {
+    repeat.drawWhole(*this);
     gl.BindTexture(GL_TEXTURE_2D, backColour);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const std::uint8_t* bytes = from.bytes.data();
@@ -366,7 +368,10 @@ void GlDevice::bindFramebufferForDrawing(bool touchesDepth) {
 }
 
 Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
-    if (colour == nullptr && (st.depthIsAuto || backDepth == 0) && depth == nullptr) {
+    const bool backAgain = colour == nullptr && (st.depthIsAuto || backDepth == 0) && depth == nullptr;
+    // Held work draws into the back buffer, and must before the binding moves away from it.
+    if (!backAgain) repeat.drawWhole(*this);
+    if (backAgain) {
         drawingToBack = true;
         targetAlphaIgnored = backAlphaIgnored;
         bindFramebufferForDrawing();
@@ -413,6 +418,25 @@ Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
 
 Status GlDevice::submitClear(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb,
                              float z, std::uint32_t stencil) {
+    if (!drawingToBack) {
+        repeat.drawWhole(*this);
+        return clearNow(rectCount, rects, flags, argb, z, stencil);
+    }
+    ClearWork work;
+    work.rects.assign(rects, rects + rectCount);
+    work.flags = flags;
+    work.argb = argb;
+    work.z = z;
+    work.stencil = stencil;
+    const Viewport& vp = st.viewport;
+    const bool whole = rectCount == 0 && vp.x == 0 && vp.y == 0 && vp.width >= params.backBufferWidth &&
+                       vp.height >= params.backBufferHeight;
+    if (repeat.clear(st, work, whole, *this)) return S_OK;
+    return clearNow(rectCount, rects, flags, argb, z, stencil);
+}
+
+Status GlDevice::clearNow(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb, float z,
+                          std::uint32_t stencil) {
     bindFramebufferForDrawing((flags & (clearflag::ZBuffer | clearflag::Stencil)) != 0);
     const auto c = argbToFloats(argb);
     gl.ClearColor(c[0], c[1], c[2], targetAlphaIgnored ? 1.0f : c[3]);
@@ -446,6 +470,8 @@ Status GlDevice::submitClear(std::uint32_t rectCount, const Rect* rects, std::ui
 }
 
 Status GlDevice::submitPresent() {
+    // A frame that repeats the last exactly is already in the back buffer.
+    if (repeat.endFrame(*this)) ++framesRepeated;
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
@@ -461,6 +487,7 @@ Status GlDevice::submitPresent() {
 }
 
 Status GlDevice::submitReset(const PresentParameters& p) {
+    repeat = FrameRepeat(p.swapEffect == SwapEffect::Discard);
     GlFormat f;
     bool alphaIgnored = false;
     if (!backBufferFormat(p.backBufferFormat, f, alphaIgnored)) return D3DERR_INVALIDCALL;
@@ -809,7 +836,45 @@ void GlDevice::bindVertices(const DrawCall& d) {
     }
 }
 
+ContentVersions GlDevice::contentVersions(const DrawCall& d) const {
+    ContentVersions v;
+    for (int i = 0; i < kMaxTextureStages; ++i) {
+        BaseTexture* t = st.textures[static_cast<std::size_t>(i)].object;
+        if (auto* flat = dynamic_cast<GlTexture*>(t)) v.textures[static_cast<std::size_t>(i)] = flat->contentVersion();
+        if (auto* cube = dynamic_cast<GlCubeTexture*>(t)) v.textures[static_cast<std::size_t>(i)] = cube->contentVersion();
+    }
+    if (auto* vb = dynamic_cast<GlVertexBuffer*>(d.vertexBuffer)) v.vertexBuffer = vb->contentVersion();
+    if (auto* ib = dynamic_cast<GlIndexBuffer*>(d.indexBuffer)) v.indexBuffer = ib->contentVersion();
+    return v;
+}
+
+void GlDevice::runHeld(const HeldWork& work) {
+    DeviceState live = std::move(st);
+    st = work.state;
+    if (work.isDraw) {
+        (void)drawNow(work.draw);
+    } else {
+        (void)clearNow(static_cast<std::uint32_t>(work.clear.rects.size()), work.clear.rects.data(), work.clear.flags,
+                       work.clear.argb, work.clear.z, work.clear.stencil);
+    }
+    st = std::move(live);
+}
+
+void GlDevice::resourceChanging() { repeat.release(*this); }
+
 Status GlDevice::submitDraw(const DrawCall& d) {
+    if (!drawingToBack) {
+        repeat.drawWhole(*this);
+        return drawNow(d);
+    }
+    if (repeat.draw(st, d, contentVersions(d), *this)) return S_OK;
+    const Status s = drawNow(d);
+    // A draw that fails must fail every time, so its frame is never left undrawn.
+    if (failed(s)) repeat.drawWhole(*this);
+    return s;
+}
+
+Status GlDevice::drawNow(const DrawCall& d) {
     std::array<TextureKind, kMaxTextureStages> kinds{};
     for (int i = 0; i < kMaxTextureStages; ++i) {
         BaseTexture* t = st.textures[static_cast<std::size_t>(i)].object;

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/gfx/gl/frame_repeat.h"
 #include "platform/gfx/gl/gl_api.h"
 #include "platform/gfx/gl/gl_resources.h"
 #include "platform/gfx/gl/shader_gen.h"
@@ -21,7 +22,7 @@ namespace gfx::gl {
 
 struct Program;
 
-class GlDevice final : public StateDevice {
+class GlDevice final : public StateDevice, private FrameRepeat::Runner {
 public:
     // Takes over the context, which must be current. Null on failure (logged).
     [[nodiscard]] static std::unique_ptr<GlDevice> create(SDL_Window* window, void* context,
@@ -47,6 +48,9 @@ public:
     [[nodiscard]] Status depthStencilSurface(std::unique_ptr<Surface>& out) override;
     bool showCursor(bool show) override;
 
+    // Presents that found the back buffer already holding their frame, for tests.
+    [[nodiscard]] std::uint64_t repeatedFrames() const { return framesRepeated; }
+
     // For the back buffer's surface.
     [[nodiscard]] Status readBackBuffer(ImageLevel& into);
     void writeBackBuffer(const ImageLevel& from);
@@ -59,12 +63,19 @@ protected:
     Status submitReset(const PresentParameters& params) override;
     Status submitRenderTarget(Surface* colour, Surface* depth) override;
     Status submitCursor(std::uint32_t hotX, std::uint32_t hotY, const ImageLevel& image) override;
+    void resourceChanging() override;
 
 private:
     GlDevice(SDL_Window* window, void* context, const PresentParameters& params, const Caps& caps);
     [[nodiscard]] bool makeBackBuffer();
     void freeBackBuffer();
     [[nodiscard]] Program* programFor(const ShaderKey& key);
+    // The work itself, as it runs when it is not held.
+    Status clearNow(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb, float z,
+                    std::uint32_t stencil);
+    Status drawNow(const DrawCall& d);
+    void runHeld(const HeldWork& work) override;
+    [[nodiscard]] ContentVersions contentVersions(const DrawCall& d) const;
     void applyRasterState();
     // `diffuse`: the draw's one vertex colour when the key says it has one.
     void applyUniforms(const Program& p, const ShaderKey& key, std::uint32_t diffuse);
@@ -98,6 +109,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Program>> programs;
     SDL_Cursor* cursor = nullptr;
     bool shaderFailureLogged = false;
+    FrameRepeat repeat;
+    std::uint64_t framesRepeated = 0;
 };
 
 }  // namespace gfx::gl

@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/gl_resources.h"
 
+#include <atomic>
+
 namespace gfx::gl {
 
 namespace {
@@ -80,6 +82,11 @@ bool glDepthFormat(Format f, GLenum& internalFormat) {
     }
 }
 
+std::uint64_t nextContentVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 bool renderable(Format f) {
     switch (f) {
     case Format::A8R8G8B8:
@@ -139,6 +146,7 @@ GlTexture::GlTexture(ResourceTracker* tracker, const Api& api, std::uint32_t wid
 
 GlTexture::~GlTexture() {
     if (tracker() != nullptr) {
+        tracker()->resourceChanging();
         gl.DeleteTextures(1, &texture);
     }
 }
@@ -150,6 +158,7 @@ void GlTexture::detach() {
 }
 
 void GlTexture::upload(std::uint32_t level) {
+    version = nextContentVersion();
     if (tracker() == nullptr) return;
     gl.BindTexture(GL_TEXTURE_2D, texture);
     uploadImage(gl, GL_TEXTURE_2D, level, glf, *chain.find(0, level));
@@ -181,6 +190,7 @@ GlCubeTexture::GlCubeTexture(ResourceTracker* tracker, const Api& api, std::uint
 
 GlCubeTexture::~GlCubeTexture() {
     if (tracker() != nullptr) {
+        tracker()->resourceChanging();
         gl.DeleteTextures(1, &texture);
     }
 }
@@ -192,6 +202,7 @@ void GlCubeTexture::detach() {
 }
 
 void GlCubeTexture::upload(int face, std::uint32_t level) {
+    version = nextContentVersion();
     if (tracker() == nullptr) return;
     gl.BindTexture(GL_TEXTURE_CUBE_MAP, texture);
     uploadImage(gl, GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), level, glf, *chain.find(face, level));
@@ -238,7 +249,10 @@ void GlSurface::release() {
 }
 
 GlSurface::~GlSurface() {
-    if (tracker() != nullptr) release();
+    if (tracker() != nullptr) {
+        tracker()->resourceChanging();
+        release();
+    }
 }
 
 void GlSurface::detach() {
