@@ -80,6 +80,7 @@ bool sameState(const DeviceState& a, const DeviceState& b) {
 }
 
 bool FrameRepeat::clear(const DeviceState& state, const ClearWork& work, bool whole, Runner& runner) {
+    ++workCount;
     if (!enabled || !keeping) return false;
     if (whole && (work.flags & clearflag::ZBuffer) != 0) depthCleared = true;
     if (whole && (work.flags & clearflag::Stencil) != 0) stencilCleared = true;
@@ -95,6 +96,7 @@ bool FrameRepeat::clear(const DeviceState& state, const ClearWork& work, bool wh
 
 bool FrameRepeat::draw(const DeviceState& state, const DrawCall& call, const ContentVersions& versions,
                        Runner& runner) {
+    ++workCount;
     if (!enabled || !keeping) return false;
     // Depth or stencil left from an earlier frame would decide what this one shows.
     if ((state.rs(RenderState::ZEnable) != 0 && !depthCleared) ||
@@ -186,7 +188,10 @@ bool FrameRepeat::endFrame(Runner& runner) {
     }
     current.clear();
     userBytes = 0;
-    keeping = true;
+    // After a frame too large to keep the next is only counted: a screen that draws that
+    // much draws it again, and the record would cost at every frame for nothing.
+    keeping = workCount <= kMaxWork;
+    workCount = 0;
     holding = true;
     held = 0;
     depthCleared = false;
@@ -199,6 +204,7 @@ void FrameRepeat::forget() {
     lastValid = false;
     current.clear();
     userBytes = 0;
+    workCount = 0;
     keeping = true;
     holding = true;
     held = 0;

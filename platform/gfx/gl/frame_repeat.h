@@ -62,7 +62,8 @@ public:
     };
 
     // A frame with more work or more bytes of vertices and indices from user memory is
-    // not kept: the record is for screens, and must stay small beside the drawing.
+    // not kept, nor the frame after one with more work: the record is for screens, and
+    // must stay small beside the drawing.
     static constexpr std::size_t kMaxWork = 512;
     static constexpr std::size_t kMaxUserBytes = 1u << 20;
 
@@ -101,6 +102,7 @@ private:
     bool lastValid = false;
     std::vector<HeldWork> current;  // this frame's work so far, when `keeping`
     std::size_t userBytes = 0;
+    std::size_t workCount = 0;      // clears and draws of this frame, kept or not
     bool keeping = true;            // this frame may still become the next `last`
     bool holding = true;            // every work so far matched `last` and is held
     std::size_t held = 0;

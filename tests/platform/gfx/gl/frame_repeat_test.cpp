@@ -204,7 +204,7 @@ TEST_F(FrameRepeatTest, AFrameDrawnWholeIsNotKeptToRepeat) {
     EXPECT_TRUE(repeat.endFrame(runner));
 }
 
-TEST_F(FrameRepeatTest, NothingIsHeldWithoutTheDiscardSwapOrPastTheFramesSize) {
+TEST_F(FrameRepeatTest, NothingIsHeldWithoutTheDiscardSwapNorPastOrJustAfterATooLargeFrame) {
     FrameRepeat kept(false);
     std::vector<Vertex> quad(4, Vertex{0, 0, 0.5f, 1, 0xFFFF0000u});
     for (int i = 0; i < 2; ++i) {
@@ -213,10 +213,19 @@ TEST_F(FrameRepeatTest, NothingIsHeldWithoutTheDiscardSwapOrPastTheFramesSize) {
     }
     Frame large;
     large.quads.assign(FrameRepeat::kMaxWork, 0xFFFF0000u);
-    (void)send(large);
-    (void)repeat.endFrame(runner);
-    EXPECT_TRUE(send(large).empty());
-    EXPECT_FALSE(repeat.endFrame(runner));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(send(large).empty());
+        EXPECT_FALSE(repeat.endFrame(runner));
+    }
+    // The first small frame after a large one is only counted, the next kept, the third
+    // repeats.
+    const Frame small;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(send(small).empty());
+        EXPECT_FALSE(repeat.endFrame(runner));
+    }
+    EXPECT_EQ(send(small).size(), 3u);
+    EXPECT_TRUE(repeat.endFrame(runner));
 }
 
 }  // namespace
