@@ -2,7 +2,8 @@
 // The device on OpenGL 3.3 core. It draws into its own back buffer (a texture with a
 // depth-stencil buffer), stored top row first like every render target, and copies
 // it to the window on present. The fixed-function pipeline is emulated by programs
-// generated from the state of each draw and kept by their key. Owns its GL context.
+// generated from the state of each draw and kept by their key. A frame that repeats the
+// last one exactly is not drawn again (frame_repeat.h). Owns its GL context.
 
 #include <array>
 #include <memory>
