@@ -267,8 +267,8 @@ public:
     [[nodiscard]] SceneObject* sun() const { return sun_; }
     [[nodiscard]] std::int32_t reflectiveWaterCount() const { return reflectiveWaterCount_; }
     [[nodiscard]] SceneObject* reflectiveWater(std::int32_t index) const;
-    // The water interface of that listed water; null outside the list or for a water that
-    // offers none.
+    // The water interface of that listed water (its level, rectangle and reflection
+    // texture); null outside the list or for a water that offers none.
     [[nodiscard]] WaterSurface* reflectiveWaterSurface(std::int32_t index) const;
     [[nodiscard]] gfx::Device& device() const { return graphics.device.device; }
     [[nodiscard]] const image::DeviceContext& deviceContext() const { return graphics.device; }
