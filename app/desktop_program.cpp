@@ -3,7 +3,6 @@
 #include "app/bitmap_fonts.h"
 #include "app/frame_pacer.h"
 #include "app/init_systems.h"
-#include "app/login_screen.h"
 #include "app/screen.h"
 #include "app/settings.h"
 #include "engine/gui/texture_font.h"
@@ -66,10 +65,6 @@ DesktopProgram::DesktopProgram(const std::filesystem::path& startFolder, const s
     parts.systems.defaultFont = gui::makeDefaultTextureFont;
     const sys::ContentFolder start = parts.startFolder;
     parts.systems.rendererReady = [start](render::Renderer& r) { loadBitmapFonts(r, start); };
-    parts.runFirstScreen = [] {
-        LoginScreen screen;
-        (void)screen.run();
-    };
 }
 
 DesktopProgram::~DesktopProgram() = default;

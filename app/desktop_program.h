@@ -27,9 +27,9 @@ class FramePacer;
 class DesktopProgram {
 public:
     // `configFolder` empty: nothing is kept (no settings, no log file) and there is no
-    // single-instance check. The first screen is the login screen; a caller may put another
-    // run into `parts.runFirstScreen`. The desktop's video connection is made at the first
-    // question about the desktop and held until this object goes.
+    // single-instance check. The caller puts the first screen's run into
+    // `parts.runFirstScreen`. The desktop's video connection is made at the first question
+    // about the desktop and held until this object goes.
     DesktopProgram(const std::filesystem::path& startFolder, const std::filesystem::path& configFolder);
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;

@@ -26,6 +26,8 @@ inline constexpr std::size_t kLanguageNameBytes = 256;
 inline constexpr std::size_t kUserNameBytes = 21;
 inline constexpr std::size_t kPasswordBytes = 13;
 inline constexpr std::size_t kDevicePathBytes = 256;
+inline constexpr std::size_t kServiceHostBytes = 256;
+inline constexpr std::size_t kUpdateKeyBytes = 129;
 
 // An action's input. Kind 0: a key, code = DirectInput scan code. Kinds 1 button, 2 axis,
 // 3 point-of-view hat: low byte of the code the controller number (1-4 serial, 5 port,
@@ -71,6 +73,11 @@ struct Settings {
     std::int32_t windowHeight = 0;
     std::string languageName = "English";  // at most 255 bytes
     std::int32_t languageIndex = -1;       // not stored
+    // Where the online service answers: "host" or "host:port" (port 80 when none is given).
+    std::string serviceHost = "localhost";
+    // The Ed25519 public key, in hexadecimal, that a downloaded update must be signed with.
+    // Empty: no update is ever started.
+    std::string updateKey;
 
     // Graphics quality levels (0 off) and the maxima the device allows (not stored).
     std::int32_t envMapping = 0;

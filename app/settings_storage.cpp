@@ -33,6 +33,8 @@ bool visitGeneral(Settings& s, SettingsVisitor& v) {
     v.dword("Window Y", s.windowY, kBoth);
     v.dword("Window W", s.windowWidth, kBoth);
     v.dword("Window H", s.windowHeight, kBoth);
+    v.text("Service Host", s.serviceHost, kServiceHostBytes);
+    v.text("Update Key", s.updateKey, kUpdateKeyBytes);
     return v.endKey();
 }
 

@@ -195,4 +195,9 @@ bool parsePilotStats(PilotStats& stats, std::string_view reply) {
     return true;
 }
 
+PilotStats& globalPilotStats() {
+    static PilotStats stats;
+    return stats;
+}
+
 }  // namespace game

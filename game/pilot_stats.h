@@ -67,4 +67,8 @@ std::int32_t updateDerivedStats(PilotStats& stats);
 // the record is unchanged. The points line is never looked at, so it refuses nothing.
 [[nodiscard]] bool parsePilotStats(PilotStats& stats, std::string_view reply);
 
+// The logged-in pilot's record for the whole run: the login fills it, the screens show it,
+// every match copies and uploads it.
+[[nodiscard]] PilotStats& globalPilotStats();
+
 }  // namespace game

@@ -10,7 +10,7 @@ packages=(
     libode-dev libjpeg-dev libpng-dev zlib1g-dev libsodium-dev
     libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth libx11-dev
+    xvfb xauth libx11-dev libxtst-dev
 )
 
 missing=()

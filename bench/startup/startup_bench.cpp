@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/desktop_program.h"
-#include "app/login_screen.h"
 #include "app/process_flags.h"
+#include "screens/login_screen.h"
 
 namespace {
 
@@ -21,9 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 // The login screen that notes the moment its first frame has been presented: the loop
 // presents after render, so the second update comes after the first present.
-class TimedLoginScreen final : public app::LoginScreen {
+class TimedLoginScreen final : public screens::LoginScreen {
 public:
-    explicit TimedLoginScreen(Clock::time_point& presented) : presented(presented) {}
+    explicit TimedLoginScreen(Clock::time_point& presented) : LoginScreen({}), presented(presented) {}
     void update() override {
         LoginScreen::update();
         if (++updates == 2) {

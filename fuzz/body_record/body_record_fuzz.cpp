@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "flight/physics_body.h"
+#include "flight/body/physics_body.h"
 #include "fuzz/support/empty_scene.h"
 #include "world/objects/object_record.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string_view>
 
-#include "flight/control_block.h"
+#include "flight/pilot/control_block.h"
 
 namespace {
 

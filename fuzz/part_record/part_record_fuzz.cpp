@@ -2,14 +2,14 @@
 // file: a header, then the record, until the text fails. Every record it accepts must
 // hold only values a part can take and write out and read back to the same text.
 
-#include "flight/part_record.h"
+#include "flight/body/part_record.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "flight/control_block.h"
+#include "flight/pilot/control_block.h"
 
 namespace {
 

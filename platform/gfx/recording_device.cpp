@@ -118,8 +118,23 @@ Status RecordingDevice::submitClear(std::uint32_t rectCount, const Rect* rects, 
     return S_OK;
 }
 
-Status RecordingDevice::submitDraw(const DrawCall&) {
+Status RecordingDevice::submitDraw(const DrawCall& draw) {
     ++draws;
+    if (!capturing) return S_OK;
+    RecordedDraw r;
+    r.type = draw.type;
+    r.primitiveCount = draw.primitiveCount;
+    r.fvf = draw.fvf;
+    r.stride = draw.stride;
+    r.texture = st.textures[0].object;
+    if (draw.vertices != nullptr) {
+        r.vertices.assign(draw.vertices, draw.vertices + static_cast<std::size_t>(draw.vertexCount) * draw.stride);
+    }
+    if (draw.indices != nullptr && draw.indexFormat == IndexFormat::Index16) {
+        const auto* first = static_cast<const std::uint16_t*>(draw.indices);
+        r.indices.assign(first, first + draw.indexCount);
+    }
+    captured.push_back(std::move(r));
     return S_OK;
 }
 

@@ -15,6 +15,18 @@
 
 namespace gfx {
 
+// One draw as the device received it, kept while draw capture is on: what a test needs to
+// tell draws apart and read their colours without pixels.
+struct RecordedDraw {
+    PrimitiveType type = PrimitiveType::TriangleList;
+    std::uint32_t primitiveCount = 0;
+    std::uint32_t fvf = 0;
+    std::uint32_t stride = 0;
+    const BaseTexture* texture = nullptr;  // bound to stage 0
+    std::vector<std::uint8_t> vertices;     // every vertex the draw could read
+    std::vector<std::uint16_t> indices;     // 16-bit indexed draws only
+};
+
 class RecordingDevice final : public StateDevice {
 public:
     explicit RecordingDevice(const PresentParameters& params, const Caps& caps = standardCaps());
@@ -29,6 +41,10 @@ public:
     [[nodiscard]] std::uint32_t backBufferPixel(std::uint32_t x, std::uint32_t y) const;
     [[nodiscard]] int presentCount() const { return presents; }
     [[nodiscard]] int drawCount() const { return draws; }
+    // Off at first: keeping every draw's vertices costs memory on long runs.
+    void captureDraws(bool on) { capturing = on; }
+    [[nodiscard]] const std::vector<RecordedDraw>& capturedDraws() const { return captured; }
+    void clearCapturedDraws() { captured.clear(); }
     // The last cursor image given to setCursorProperties, top row first.
     [[nodiscard]] const ImageLevel& cursorImage() const { return cursor; }
 
@@ -72,6 +88,8 @@ private:
     ImageLevel cursor;
     int presents = 0;
     int draws = 0;
+    bool capturing = false;
+    std::vector<RecordedDraw> captured;
 };
 
 class RecordingSystem final : public GraphicsSystem {

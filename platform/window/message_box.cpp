@@ -13,6 +13,7 @@ BoxAnswer safestAnswer(BoxButtons buttons) {
     switch (buttons) {
         case BoxButtons::YesNo: return BoxAnswer::No;
         case BoxButtons::AbortRetryIgnore: return BoxAnswer::Abort;
+        case BoxButtons::RetryCancel: return BoxAnswer::Cancel;
         case BoxButtons::Ok: break;
     }
     return BoxAnswer::Ok;

@@ -8,16 +8,16 @@
 
 namespace window {
 
-enum class BoxButtons { Ok, YesNo, AbortRetryIgnore };
+enum class BoxButtons { Ok, YesNo, AbortRetryIgnore, RetryCancel };
 enum class BoxIcon { Stop, Warning, Question, Information };
-enum class BoxAnswer { Ok, Yes, No, Abort, Retry, Ignore };
+enum class BoxAnswer { Ok, Yes, No, Abort, Retry, Ignore, Cancel };
 
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // The caption and text are the program's texts, in Windows-1252 as the language files
     // hold them; the box gets them in UTF-8, shown as they stand and never interpreted. A
-    // box that cannot be shown answers as its safest button would: Ok, No or Abort.
+    // box that cannot be shown answers as its safest button would: Ok, No, Abort or Cancel.
     [[nodiscard]] BoxAnswer show(const std::string& caption, const std::string& text, BoxButtons buttons,
                                  BoxIcon icon);
 

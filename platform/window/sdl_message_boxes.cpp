@@ -18,6 +18,7 @@ std::vector<Choice> choicesOf(BoxButtons buttons) {
         case BoxButtons::YesNo: return {{BoxAnswer::Yes, "Yes"}, {BoxAnswer::No, "No"}};
         case BoxButtons::AbortRetryIgnore:
             return {{BoxAnswer::Abort, "Abort"}, {BoxAnswer::Retry, "Retry"}, {BoxAnswer::Ignore, "Ignore"}};
+        case BoxButtons::RetryCancel: return {{BoxAnswer::Retry, "Retry"}, {BoxAnswer::Cancel, "Cancel"}};
         case BoxButtons::Ok: break;
     }
     return {{BoxAnswer::Ok, "OK"}};

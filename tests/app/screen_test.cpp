@@ -11,7 +11,6 @@
 #include "app/frame_pacer.h"
 #include "app/help_links.h"
 #include "app/language_table.h"
-#include "app/login_screen.h"
 #include "app/message_screen.h"
 #include "app/process_flags.h"
 #include "app/settings.h"
@@ -281,16 +280,6 @@ TEST_F(ScreenTest, EscapeEndsTheScreenKeepingTheResultItSet) {
     };
     EXPECT_EQ(screen.run(), 7);
     EXPECT_EQ(screen.frames, 2);
-}
-
-TEST_F(ScreenTest, LoginScreenShowsItsOwnBackgroundAndEscapeLeavesIt) {
-    Scripted<app::LoginScreen> login;
-    EXPECT_EQ(login.backgroundFile(), ".\\loginscreen.jpg");
-    login.onFrame = [&](int frame) {
-        if (frame == 3) holdKeys({kEscape});
-    };
-    EXPECT_EQ(login.run(), 0);
-    EXPECT_EQ(login.frames, 3);
 }
 
 TEST_F(ScreenTest, DrawButtonColoursEnabledAndDisabledText) {

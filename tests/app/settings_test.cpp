@@ -34,6 +34,8 @@ Settings changedSettings() {
     s.windowWidth = 800;
     s.windowHeight = 600;
     s.languageName = "Deutsch";
+    s.serviceHost = "service.example:8047";
+    s.updateKey = std::string(64, 'a');
     s.envMapping = 2;
     s.reflections = 3;
     s.wavyReflections = 1;

@@ -18,7 +18,6 @@
 #include "app/help_links.h"
 #include "app/language_entries.h"
 #include "app/language_table.h"
-#include "app/login_screen.h"
 #include "app/message_screen.h"
 #include "app/screen.h"
 #include "app/settings.h"
@@ -40,6 +39,8 @@
 #include "screens/key_config_screen.h"
 #include "screens/landscape_select_screen.h"
 #include "screens/language_entries.h"
+#include "screens/login_screen.h"
+#include "screens/main_screen.h"
 #include "screens/options_screen.h"
 #include "screens/sound_screen.h"
 #include "screens/timed_confirm_screen.h"
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, ScreenPicturesTest,
     ::testing::Values(ScreenCase{"screen", [] { return std::make_unique<app::Screen>(); }},
                       ScreenCase{"message", [] { return std::make_unique<app::MessageScreen>("A message"); }},
-                      ScreenCase{"login", [] { return std::make_unique<app::LoginScreen>(); }},
+                      ScreenCase{"login", [] { return std::make_unique<screens::LoginScreen>(screens::LoginServices{}); }},
+                      ScreenCase{"main", [] { return std::make_unique<screens::MainScreen>(screens::MainScreenServices{}); }},
                       ScreenCase{"credits", [] { return std::make_unique<screens::CreditsScreen>(); }},
                       ScreenCase{"display", [] { return std::make_unique<screens::DisplayScreen>(); }},
                       ScreenCase{"options", [] { return std::make_unique<screens::OptionsScreen>(); }},

@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -224,6 +226,61 @@ void XSession::requestClose(Window window) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &e);
     XFlush(display);
+}
+
+namespace {
+// Long enough for one frame of the sanitised program on a software rasteriser.
+constexpr auto kHold = std::chrono::milliseconds(200);
+}  // namespace
+
+void XSession::focus(Window window) {
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+void XSession::movePointer(Window window, int x, int y) {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::click(Window window, int x, int y) {
+    focus(window);
+    movePointer(window, x, y);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::pressKey(KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::type(Window window, const std::string& text) {
+    focus(window);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const char c : text) {
+        const char name[2] = {c, '\0'};
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (capital) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        pressKey(XStringToKeysym(name));
+        if (capital) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+    }
 }
 
 Child::Child(const std::string& program, const std::string& folder, const std::vector<std::string>& environment,

@@ -53,6 +53,16 @@ public:
     void resize(Window window, int width, int height);
     void requestClose(Window window);
 
+    // Input as a person gives it, through the XTest extension. Each press is held long
+    // enough for a program that reads its devices once a frame to see it, then released.
+    // The window gets the keyboard focus first.
+    void click(Window window, int x, int y);
+    void movePointer(Window window, int x, int y);
+    void pressKey(KeySym key);
+    // Letters, digits and the few marks a key gives without a modifier; capitals with Shift.
+    void type(Window window, const std::string& text);
+    void focus(Window window);
+
 private:
     pid_t server = -1;
     std::string displayName;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "flight/physics_body.h"
-#include "flight/pilot_base.h"
+#include "flight/body/physics_body.h"
+#include "flight/pilot/pilot_base.h"
 #include "tests/world/scene_rig.h"
 #include "world/particles/particle.h"
 #include "world/scene/scene.h"

@@ -1,4 +1,4 @@
-#include "flight/control_block.h"
+#include "flight/pilot/control_block.h"
 
 #include <gtest/gtest.h>
 

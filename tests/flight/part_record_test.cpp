@@ -1,4 +1,4 @@
-#include "flight/part_record.h"
+#include "flight/body/part_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "flight/part_sound.h"
+#include "flight/body/part_sound.h"
 
 #include <gtest/gtest.h>
 

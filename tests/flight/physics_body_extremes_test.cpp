@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flight/physics_body.h"
+#include "flight/body/physics_body.h"
 #include "tests/flight/body_rig.h"
 
 namespace {

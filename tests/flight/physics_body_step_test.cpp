@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/sys/rand15.h"
-#include "flight/body_vector.h"
-#include "flight/physics_body.h"
+#include "flight/body/body_vector.h"
+#include "flight/body/physics_body.h"
 #include "tests/flight/body_rig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "flight/physics_body.h"
+#include "flight/body/physics_body.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "engine/sound/sound_system.h"
 #include "engine/sound/wave_file.h"
-#include "flight/pilot_base.h"
+#include "flight/pilot/pilot_base.h"
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "tests/engine/sound/sound_fixtures.h"

@@ -1,4 +1,4 @@
-#include "flight/pilot_base.h"
+#include "flight/pilot/pilot_base.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
-// picgen <pics folder>: draws the pictures the screens share and their backgrounds.
+// picgen <pics folder>: draws the pictures the screens share, their backgrounds and the
+// pictures of the match's head-up display.
 
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/picgen/hud_pictures.h"
 #include "tools/picgen/picture_set.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +13,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder(argv[1]);
-    if (!picgen::writeStartupPictures(folder)) {
+    if (!picgen::writeStartupPictures(folder) || !picgen::writeHudPictures(folder)) {
         std::fprintf(stderr, "picgen: cannot write the pictures into %s\n", folder.c_str());
         return 1;
     }

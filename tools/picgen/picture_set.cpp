@@ -7,6 +7,7 @@
 #include "tools/assets/tga_writer.h"
 #include "tools/picgen/backdrop_pictures.h"
 #include "tools/picgen/display_pictures.h"
+#include "tools/picgen/menu_pictures.h"
 #include "tools/picgen/option_pictures.h"
 #include "tools/picgen/select_backdrop.h"
 #include "tools/picgen/score_table_backdrop.h"
@@ -53,7 +54,9 @@ std::vector<PictureSource> sources() {
         {"sliderRail.tga", Encoding::Tga32, drawSliderRail},
         {"background.bmp", Encoding::Bmp24, drawMenuBackground},
         {"blankscreen_lowres.jpg", Encoding::Jpeg, drawMessageBackdrop},
-        {"loginscreen.jpg", Encoding::Jpeg, drawLoginBackdrop},
+        {"tick.tga", Encoding::Tga32, drawTickBox},
+        {"loginscreen.jpg", Encoding::Jpeg, drawLoginScreen},
+        {"mainscreen.jpg", Encoding::Jpeg, drawMainScreen},
         {"blankscreen.jpg", Encoding::Jpeg, drawCreditsBackdrop},
         {"selectscreen.jpg", Encoding::Jpeg, drawSelectBackdrop},
         {"highscorescreen.jpg", Encoding::Jpeg, drawScoreTableBackdrop},

@@ -60,7 +60,10 @@ Canvas drawButtonBlank() {
     return c;
 }
 
-Canvas drawCheckBox(bool checked) {
+namespace {
+
+// The bevelled box of a check box; with a tick running from topInk down to bottomInk.
+Canvas paintCheckBox(bool ticked, Rgba topInk, Rgba bottomInk) {
     Canvas c(64, 64);
     const Point centre{32.0f, 32.0f};
     constexpr float kHalf = 27.0f;
@@ -75,7 +78,7 @@ Canvas drawCheckBox(bool checked) {
         const Rgba colour = mix(frame, inner, smoothstep(kFramePx - 0.6f, kFramePx + 0.6f, depth));
         return withAlpha(colour, coverage(d));
     });
-    if (!checked) return c;
+    if (!ticked) return c;
     const Point a{18.0f, 33.0f};
     const Point b{28.0f, 43.0f};
     const Point e{46.0f, 21.0f};
@@ -88,10 +91,16 @@ Canvas drawCheckBox(bool checked) {
     });
     c.paint([&](float x, float y) {
         const float d = tick({x, y}, 3.6f);
-        return withAlpha(mix(rgb(0xFFFFFF), rgb(0xCFE8D0), (y - 20.0f) / 24.0f), coverage(d));
+        return withAlpha(mix(topInk, bottomInk, (y - 20.0f) / 24.0f), coverage(d));
     });
     return c;
 }
+
+}  // namespace
+
+Canvas drawCheckBox(bool checked) { return paintCheckBox(checked, rgb(0xFFFFFF), rgb(0xCFE8D0)); }
+
+Canvas drawTickBox() { return paintCheckBox(true, rgb(0xFFD27A), rgb(0xF08A3C)); }
 
 Canvas drawBlack() { return Canvas(8, 8, Rgba{0.0f, 0.0f, 0.0f, 1.0f}); }
 

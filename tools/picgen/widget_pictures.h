@@ -14,6 +14,8 @@ namespace picgen {
 [[nodiscard]] Canvas drawButtonBlank();
 // 64 x 64: a bevelled box, with a tick when checked.
 [[nodiscard]] Canvas drawCheckBox(bool checked);
+// 64 x 64: the login's ticked box, its tick in the amber of the login's dusk.
+[[nodiscard]] Canvas drawTickBox();
 // 8 x 8 opaque black: the dim overlay and the message panel.
 [[nodiscard]] Canvas drawBlack();
 

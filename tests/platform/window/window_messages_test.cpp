@@ -70,7 +70,9 @@ TEST(ScriptedMessageBoxes, AnswersInOrderThenTheSafestButton) {
     EXPECT_EQ(boxes.show("Cap", "third", window::BoxButtons::YesNo, window::BoxIcon::Warning),
               window::BoxAnswer::No);
     EXPECT_EQ(boxes.show("Cap", "%s%n", window::BoxButtons::Ok, window::BoxIcon::Stop), window::BoxAnswer::Ok);
-    ASSERT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(boxes.show("Cap", "fifth", window::BoxButtons::RetryCancel, window::BoxIcon::Information),
+              window::BoxAnswer::Cancel);
+    ASSERT_EQ(boxes.shown().size(), 5u);
     EXPECT_EQ(boxes.shown()[3].text, "%s%n");
 }
 
