@@ -176,6 +176,14 @@ public:
     [[nodiscard]] ShadowBatch& shadowBatch() override { return shadowBatch_; }
     [[nodiscard]] bool particleEffects() const override { return settings.particleEffects; }
     [[nodiscard]] d3dx::Vector3 steadyWind() const override { return wind.direction * wind.speed; }
+    [[nodiscard]] const SceneSettings& sceneSettings() const override { return settings; }
+    [[nodiscard]] TerrainShadowValues terrainShadowValues() const override {
+        return {shadowMapSize, shadowDarkness, shadowBias};
+    }
+    // The standard "watersplash.wav", once (see playSoundAt).
+    void playSplashSound(d3dx::Vector3 positionM) override {
+        playSoundAt(standardSoundIndices[static_cast<std::size_t>(StandardSound::WaterSplash)], positionM);
+    }
     [[nodiscard]] const MeshCache& meshCache() const { return meshes_; }
 
     // ---- start points and thermals ----
