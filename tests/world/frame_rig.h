@@ -18,6 +18,7 @@
 #include "world/culling/cull_tree.h"
 #include "world/scene/scene.h"
 #include "world/scene/water_surface.h"
+#include "world/terrain/splat_renderer.h"
 
 namespace world::testrig {
 
@@ -37,6 +38,8 @@ struct DrawSeen {
     d3dx::Matrix projection{};
     float viewDistance = 0.0f;
     bool environmentPass = false;
+    // The splat renderer's layer pass, on when the Scene has none.
+    bool splatLayerPass = true;
 };
 
 struct FrameLog {
@@ -60,6 +63,7 @@ struct FrameLog {
         seen.projection = st.transform(gfx::TransformState::Projection);
         seen.viewDistance = scene->viewDistance;
         seen.environmentPass = scene->targets.environmentPass;
+        seen.splatLayerPass = !scene->splatRenderer || scene->splatRenderer->layerPass;
         draws.push_back(seen);
     }
     // Ids of the draws, in order, of the view or of the reflection.

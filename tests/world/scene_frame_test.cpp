@@ -294,10 +294,11 @@ std::size_t tubeDraws(const gfx::RecordingDevice& device) {
     return n;
 }
 
-TEST_P(FrameEnvironment, HalvesTheViewDistanceAndKeepsSunThermalsAndReflectionOut) {
+TEST_P(FrameEnvironment, HalvesTheViewDistanceAndKeepsSplatLayersSunThermalsAndReflectionOut) {
     SceneSettings settings = testrig::reflectiveSettings(256);
     settings.envMapMode = GetParam().envMapMode;
     FrameRig rig(settings);
+    rig.scene->splatRenderer = std::make_unique<SplatRenderer>();
     ReflectionWater& water = rig.addWater(kOrigin, 50);
     rig.addBox(1, {0, 3, 0}, {-1, -1, -1}, {1, 1, 1}, true);
     rig.scene->addThermal({{10, 0, 10}, {10, 100, 10}, 20, 40});
@@ -325,8 +326,10 @@ TEST_P(FrameEnvironment, HalvesTheViewDistanceAndKeepsSunThermalsAndReflectionOu
     for (const testrig::DrawSeen& d : rig.log.draws) {
         EXPECT_EQ(d.viewDistance, 1000.0f);
         EXPECT_TRUE(d.environmentPass);
+        EXPECT_FALSE(d.splatLayerPass);
         EXPECT_FALSE(d.onBackBuffer);
     }
+    EXPECT_TRUE(rig.scene->splatRenderer->layerPass);
     EXPECT_FALSE(sunRef.visible);
     EXPECT_EQ(tubeDraws(*rig.device), 0u);
     EXPECT_EQ(rig.scene->viewDistance, 2000.0f);

@@ -9,6 +9,7 @@
 
 #include "world/scene/pass_state_scope.h"
 #include "world/scene/scene.h"
+#include "world/terrain/splat_renderer.h"
 
 namespace world {
 namespace {
@@ -37,16 +38,21 @@ constexpr std::array<CubeFaceView, 6> kCubeFaces{{
     {gfx::CubeFace::NegativeZ, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}},
 }};
 
-// While an environment render runs: the environment-pass flag set and the view distance
-// halved; both put back when it ends, however it ends.
+// While an environment render runs: the environment-pass flag set, the view distance
+// halved and the splat layers off; all put back when it ends, however it ends.
 class EnvironmentPass {
 public:
     explicit EnvironmentPass(Scene& passScene)
         : scene(passScene), savedFlag(passScene.targets.environmentPass), savedViewDistance(passScene.viewDistance) {
         scene.targets.environmentPass = true;
         scene.viewDistance = savedViewDistance * 0.5f;
+        if (scene.splatRenderer) {
+            savedLayerPass = scene.splatRenderer->layerPass;
+            scene.splatRenderer->layerPass = false;
+        }
     }
     ~EnvironmentPass() {
+        if (scene.splatRenderer) scene.splatRenderer->layerPass = savedLayerPass;
         scene.viewDistance = savedViewDistance;
         scene.targets.environmentPass = savedFlag;
     }
@@ -57,6 +63,7 @@ private:
     Scene& scene;
     bool savedFlag;
     float savedViewDistance;
+    bool savedLayerPass = true;
 };
 
 // Saves what an environment render changes besides the targets it draws into.

@@ -10,6 +10,7 @@
 #include "world/scene/scene.h"
 #include "world/scene/scene_frame_steps.h"
 #include "world/sky/sun.h"
+#include "world/terrain/splat_renderer.h"
 
 namespace world {
 namespace {
@@ -158,7 +159,31 @@ void groundPassWithoutSplats(Scene& scene, DrawLayer& layer) {
     }
 }
 
-void groundPass(Scene& scene, DrawLayer& layer) { groundPassWithoutSplats(scene, layer); }
+// The visible tiles of the opaque list drawn together by the splat renderer, then each
+// tile's own shadow and the moving casters' shadows on it.
+void groundPassWithSplats(Scene& scene, DrawLayer& layer) {
+    std::vector<SceneObject*>& tiles = scene.visibleSplatTiles;
+    tiles.clear();
+    for (SceneObject* object : scene.opaqueList) {
+        if (object->type != ObjectType::TerSplat) continue;
+        if (tiles.size() >= static_cast<std::size_t>(kMaxVisibleSplatTiles)) break;
+        tiles.push_back(object);
+    }
+    (void)layer.states().setWorld(d3dx::matrixIdentity());
+    scene.splatRenderer->renderSplats(tiles, layer, scene.eye);
+    for (SceneObject* tile : tiles) {
+        tile->drawOwnShadow(layer);
+        tile->projectShadows(layer);
+    }
+}
+
+void groundPass(Scene& scene, DrawLayer& layer) {
+    if (hasSplatTiles(scene)) {
+        groundPassWithSplats(scene, layer);
+    } else {
+        groundPassWithoutSplats(scene, layer);
+    }
+}
 
 void sunOcclusion(Scene& scene) {
     auto* sun = dynamic_cast<Sun*>(scene.sun());
@@ -176,6 +201,8 @@ void drawLists(Scene& scene, DrawLayer& layer) {
 }
 
 }  // namespace
+
+bool hasSplatTiles(const Scene& scene) { return scene.splatRenderer && scene.splatRenderer->tileCount() > 0; }
 
 void Scene::renderView(DrawLayer& layer, const d3dx::Matrix& view, d3dx::Vector3 eyePosition,
                        d3dx::Vector3 targetPosition, d3dx::Vector3 direction) {

@@ -23,6 +23,9 @@ inline void appendByAlpha(SceneObject& object, std::vector<SceneObject*>& opaque
     return object.type == ObjectType::TerSplat || object.type == ObjectType::TerSquare;
 }
 
+// The splat renderer draws the ground: it holds at least one tile.
+[[nodiscard]] bool hasSplatTiles(const Scene& scene);
+
 // The water reflection of one frame: when the eye is above the first listed water, the
 // objects seen in its mirror are culled, listed and drawn into the reflection target,
 // and every listed water is told the reflection texture; otherwise, or when the pass

@@ -10,6 +10,8 @@
 #include "world/scene/scene.h"
 #include "world/scene/scene_frame_steps.h"
 #include "world/scene/water_surface.h"
+#include "world/terrain/splat_renderer.h"
+#include "world/terrain/terrain_splat.h"
 
 namespace world {
 namespace {
@@ -36,14 +38,36 @@ void fillReflectedLists(Scene& scene, const CullFrustum& frustum, const d3dx::Ma
     sortFarToNear(scene.reflectedBlendedList, 0, static_cast<int>(scene.reflectedBlendedList.size()) - 1);
 }
 
-void drawReflectedLists(Scene& scene, DrawLayer& layer, const d3dx::Plane& plane) {
-    for (SceneObject* object : scene.reflectedOpaqueList) object->drawReflected(layer, plane);
+bool isRepeatCopy(const SceneObject& object) {
+    const auto* tile = dynamic_cast<const TerrainSplat*>(&object);
+    return tile && tile->isCopy();
+}
+
+// With splat tiles the mirrored terrain is the splat renderer's, with its base texture
+// only; the repeated copies around the terrain stay out of the mirror.
+void drawReflectedLists(Scene& scene, DrawLayer& layer, const d3dx::Plane& plane, const d3dx::Matrix& mirror) {
+    const bool splats = hasSplatTiles(scene);
+    if (splats) {
+        std::vector<SceneObject*>& tiles = scene.visibleSplatTiles;
+        tiles.clear();
+        for (SceneObject* object : scene.reflectedOpaqueList) {
+            if (object->type != ObjectType::TerSplat || isRepeatCopy(*object)) continue;
+            if (tiles.size() >= static_cast<std::size_t>(kMaxVisibleSplatTiles)) break;
+            tiles.push_back(object);
+        }
+        (void)layer.states().setWorld(mirror);
+        scene.splatRenderer->renderSplatsReflected(tiles, layer, mirror);
+    }
+    for (SceneObject* object : scene.reflectedOpaqueList) {
+        if (!splats || object->type != ObjectType::TerSplat) object->drawReflected(layer, plane);
+    }
     for (SceneObject* object : scene.reflectedBlendedList) object->drawReflected(layer, plane);
 }
 
 // The mirrored scene into the reflection surface. Everything it sets is put back before it
 // returns, also when a step fails.
-Status drawIntoReflectionTarget(Scene& scene, DrawLayer& layer, const d3dx::Plane& plane) {
+Status drawIntoReflectionTarget(Scene& scene, DrawLayer& layer, const d3dx::Plane& plane,
+                                const d3dx::Matrix& mirror) {
     SceneRenderTargets& targets = scene.targets;
     gfx::Device& device = layer.device();
     PassStateScope scope(device, targets.drawTargets);
@@ -78,7 +102,7 @@ Status drawIntoReflectionTarget(Scene& scene, DrawLayer& layer, const d3dx::Plan
     if (failed(s)) return s;
     // Stage 0 samples from its second mip level down: the reflection is small and soft.
     (void)device.setTextureStageState(0, gfx::StageState::MaxMipLevel, 1);
-    drawReflectedLists(scene, layer, plane);
+    drawReflectedLists(scene, layer, plane, mirror);
     return scope.restore();
 }
 
@@ -92,13 +116,13 @@ Status copyIntoReflectionTexture(Scene& scene) {
 
 // S_OK when the reflection was drawn or had nothing to be drawn for: no target, inside an
 // environment render, or no listed water in view (the texture then keeps what it had).
-Status reflectionPass(Scene& scene, DrawLayer& layer, const d3dx::Plane& plane) {
+Status reflectionPass(Scene& scene, DrawLayer& layer, const d3dx::Plane& plane, const d3dx::Matrix& mirror) {
     const SceneRenderTargets& targets = scene.targets;
     if (!targets.reflectionDepth || !targets.reflectionSurface || !targets.reflectionTexture ||
         targets.environmentPass || !anyListedWaterVisible(scene)) {
         return S_OK;
     }
-    const Status s = drawIntoReflectionTarget(scene, layer, plane);
+    const Status s = drawIntoReflectionTarget(scene, layer, plane, mirror);
     if (failed(s)) return s;
     return copyIntoReflectionTexture(scene);
 }
@@ -127,7 +151,7 @@ void reflectionStep(Scene& scene, DrawLayer& layer, const CullFrustum& frustum) 
     fillReflectedLists(scene, frustum, mirror, plane);
     // A reflection that could not be drawn is not offered: the texture would show an
     // older frame or a half-drawn one.
-    const Status drawn = reflectionPass(scene, layer, plane);
+    const Status drawn = reflectionPass(scene, layer, plane, mirror);
     tellWaters(scene, succeeded(drawn) ? scene.targets.reflectionTexture.get() : nullptr);
 }
 

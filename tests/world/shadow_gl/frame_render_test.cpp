@@ -1,5 +1,5 @@
-// Frames drawn for real through renderView on llvmpipe: a moving box's projected shadow
-// on the plane beneath it.
+// Frames drawn for real through renderView on llvmpipe: a red box mirrored in a
+// reflective water, and a moving box's projected shadow on the plane beneath it.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,94 @@
 #include "world/culling/cull_tree.h"
 #include "world/shadows/shadow_raster_set.h"
 #include "world/shadows/shadow_texture_set.h"
+#include "world/water/reflective_water.h"
 
 namespace world {
 namespace {
 
 using d3dx::Vector3;
 using testsupport::channel;
+
+// The back-buffer pixel of a world point seen through view x projection.
+std::pair<std::uint32_t, std::uint32_t> screenPixel(Vector3 point, const d3dx::Matrix& viewProjection,
+                                                    std::uint32_t width, std::uint32_t height) {
+    const Vector3 ndc = d3dx::vec3TransformCoord(point, viewProjection);
+    return {static_cast<std::uint32_t>((ndc.x + 1.0f) * 0.5f * static_cast<float>(width)),
+            static_cast<std::uint32_t>((1.0f - ndc.y) * 0.5f * static_cast<float>(height))};
+}
+
+SceneObject* addToScene(Scene& scene, std::unique_ptr<SceneObject> object, Vector3 at) {
+    object->position = at;
+    object->scene = &scene;
+    object->updateWorldMatrix();
+    SceneObject* added = object.get();
+    EXPECT_TRUE(scene.addObject(object));
+    return added;
+}
+
+void buildCullTree(Scene& scene) {
+    std::vector<SceneObject*> statics;
+    for (SceneObject* o : scene.sceneObjects()) {
+        if (!o->dynamic) statics.push_back(o);
+    }
+    scene.cullTree = cullTreeBuild(nullptr, -100, -10, -100, 200, 100, 200, statics);
+}
+
+// A plain reflective water (no bump, an invisible surface, the reflection at full
+// opacity) at level 0 with a red box floating above it; the reflection target is cleared
+// to blue, so that water away from the box's mirror image shows blue.
+TEST(FrameReflectionRender, ARedBoxShowsRedAtItsMirroredPixel) {
+    constexpr std::uint32_t kScreen = 128;
+    testrig::GlFrameRig rig(kScreen, kScreen);
+    ASSERT_TRUE(rig.ready());
+    SceneSettings settings;
+    settings.reflectionSize = 128;
+    rig.makeScene(settings);
+    Scene& scene = *rig.scene;
+    ASSERT_NE(scene.targets.reflectionTexture, nullptr);
+    scene.clearReflectionWithBackground = true;
+    scene.backgroundColour = 0xFF0000FFu;
+    // Full ambient light: the box is pure red on every side, its mirror image too.
+    scene.ambientColour = 0xFFFFFFFFu;
+
+    auto water = std::make_unique<ReflectiveWater>(rig.device(), rig.meshTextures(), &scene.deviceContext());
+    sys::TokenReader record("DIM 200 200 POS 0 0 0 RES 5 5 BUMP 16 16 1 1 TEX 1 1 VEL 0 0 0 STY 2 "
+                            "REFL 1 REFR 0 TRA 0 SPD 0");
+    std::string error;
+    ASSERT_EQ(water->readObjectRecord(record, scene, error), S_OK) << error;
+    ReflectiveWater& waterRef = *water;
+    addToScene(scene, std::move(water), {0, 0, 0});
+
+    mesh::Mesh& boxModel = rig.keep(testrig::boxMesh(rig.device(), rig.meshTextures(), {-1, -1, -1}, {1, 1, 1}));
+    std::vector<d3dx::MeshMaterial> red(1);
+    red[0].diffuse = {1, 0, 0, 1};
+    boxModel.setMeshMaterials(red, {});
+    auto box = std::make_unique<SceneObject>(&boxModel);
+    box->twoSided = true;
+    const Vector3 boxAt{0, 5, 0};
+    addToScene(scene, std::move(box), boxAt);
+    buildCullTree(scene);
+
+    const Vector3 eye{0, 12, -30};
+    const d3dx::Matrix projection = d3dx::matrixPerspectiveFovLH(0.9f, 1.0f, 0.5f, 1000.0f);
+    rig.frame(projection, eye, {0, 0, 0});
+    EXPECT_EQ(waterRef.currentReflection(), scene.targets.reflectionTexture.get());
+
+    const d3dx::Matrix viewProjection = d3dx::matrixLookAtLH(eye, {0, 0, 0}, {0, 1, 0}) * projection;
+    const std::vector<std::uint32_t> pixels = rig.pixels();
+    const auto at = [&](Vector3 point) {
+        const auto [x, y] = screenPixel(point, viewProjection, kScreen, kScreen);
+        return pixels[static_cast<std::size_t>(y) * kScreen + x];
+    };
+    const std::uint32_t boxPixel = at(boxAt);
+    const std::uint32_t mirrored = at({0, -5, 0});
+    const std::uint32_t beside = at({15, 0, 5});
+    EXPECT_GT(channel(boxPixel, 16), 200);
+    EXPECT_GT(channel(mirrored, 16), 200) << std::hex << mirrored;
+    EXPECT_LT(channel(mirrored, 0), 40) << std::hex << mirrored;
+    EXPECT_LT(channel(beside, 16), 40) << std::hex << beside;
+    EXPECT_GT(channel(beside, 0), 200) << std::hex << beside;
+}
 
 // A box floating over a plane under a slanted light, seen straight from above through an
 // orthographic camera, so that pixel (x, y) shows the ground point (x, z) below it.
