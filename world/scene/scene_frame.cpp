@@ -117,10 +117,11 @@ d3dx::Matrix groundShadowMapping(const Scene& scene, const GroundGrid& grid, std
 // Stage 1 lays the terrain shadow map, a black picture whose alpha is the shadow, over the
 // ground by its alpha.
 void terrainShadowStage(const Scene& scene, DrawLayer& layer) {
-    gfx::Texture* shadowMap = scene.terrainShadowTexture.get();
     const GroundGrid* grid = scene.groundGrid();
+    if (!scene.terrainShadowTexture || !grid) return;
+    gfx::Texture& shadowMap = scene.terrainShadowTexture->textureInterface();
     gfx::SurfaceDesc desc;
-    if (!shadowMap || !grid || failed(shadowMap->levelDesc(0, desc)) || desc.width == 0) return;
+    if (failed(shadowMap.levelDesc(0, desc)) || desc.width == 0) return;
     gfx::Device& device = layer.device();
     (void)device.setTextureStageState(0, StageState::ColorOp, gfx::top::Modulate);
     (void)device.setTextureStageState(0, StageState::ColorArg1, gfx::ta::Texture);
@@ -132,7 +133,7 @@ void terrainShadowStage(const Scene& scene, DrawLayer& layer) {
     (void)device.setTextureStageState(1, StageState::TexCoordIndex, gfx::tci::CameraSpacePosition);
     (void)device.setTextureStageState(1, StageState::TextureTransformFlags, gfx::ttff::Count4 | gfx::ttff::Projected);
     (void)device.setTransform(gfx::textureTransform(1), groundShadowMapping(scene, *grid, desc.width));
-    (void)layer.states().setTextureStage(1, shadowMap);
+    (void)layer.states().setTextureStage(1, &shadowMap);
 }
 
 // Without splat tiles every ground piece of the opaque list draws itself with its texture
