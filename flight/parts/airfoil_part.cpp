@@ -215,6 +215,11 @@ Status AirfoilPart::readPartRecord(sys::TokenReader& in, const PartAssets& asset
     if (!readPartRecordText(probe, base, error) || !readAirfoilRecordText(probe, wing, error)) {
         return E_FAIL;
     }
+    // The area is written back with the part; one beyond a float would not read again.
+    if (!std::isfinite(wing.span * (wing.rootChord + wing.tipChord) * 0.5f)) {
+        error = "wing record has a planform whose area is beyond a float";
+        return E_FAIL;
+    }
     const Status read = PhysicsBody::readPartRecord(in, assets, partOwner, error);
     if (read != S_OK) {
         return read;

@@ -107,6 +107,10 @@ float EnginePart::enginePercent() const { return percentOf(omega, maxOmega); }
 float EnginePart::drivenPercent() const { return percentOf(drivenOmega, maxOmega); }
 
 void EnginePart::addEngineLoad(float torqueNm, float inertiaKgM2) {
+    // A load that is not a number would take the engine's speed with it for good.
+    if (!std::isfinite(torqueNm) || !std::isfinite(inertiaKgM2)) {
+        return;
+    }
     loadTorque += torqueNm;
     loadInertia += inertiaKgM2;
 }

@@ -82,7 +82,8 @@ public:
     // Speeds in percent of the rated speed; 0 for an engine rated at 0.
     [[nodiscard]] float enginePercent() const;
     [[nodiscard]] float drivenPercent() const;
-    // A driven part's torque and inertia for the next spin step.
+    // A driven part's torque and inertia for the next spin step; a value that is not
+    // finite is dropped.
     void addEngineLoad(float torqueNm, float inertiaKgM2);
     // The power factor at speed w: the curve's first value at or below idle, the last
     // falling off above the rated speed, linear between its points.

@@ -54,6 +54,16 @@ constexpr float kCouplingShare = 0.6f;
 // Mesh files tried for the spinning mesh, after the part's name.
 constexpr std::array<const char*, 4> kSpinningMeshSuffixes{"2.x", "2.qxx", ".x", ".qxx"};
 
+// The blade's mass, inertia and (for fixed pitch) propeller area are written back with
+// the part; values beyond a float would not read again.
+bool bladeFitsAFloat(const AirfoilRecord& wing, const RotorRecord& rotor) {
+    const float m = wing.rootChord * wing.tipChord * 0.5f * kBladeMassFactor * wing.span;
+    if (!std::isfinite(m * wing.span * wing.span)) return false;
+    if (rotor.pitchMode != kPitchFixed) return true;
+    const float span = kBladeLengthPerInch * rotor.propDiameter;
+    return std::isfinite((kRootChordShare + kTipChordShare) * span * 0.5f * span);
+}
+
 }  // namespace
 
 RotorPart::RotorPart(dWorldID world, const BodyGraphics& graphics) : AirfoilPart(world, graphics) {
@@ -299,6 +309,10 @@ Status RotorPart::readPartRecord(sys::TokenReader& in, const PartAssets& assets,
     RotorRecord rotor = *this;
     if (!readPartRecordText(probe, base, error) || !readAirfoilRecordText(probe, wing, error) ||
         !readRotorRecordText(probe, rotor, error)) {
+        return E_FAIL;
+    }
+    if (!bladeFitsAFloat(wing, rotor)) {
+        error = "rotor record has a blade whose mass, inertia or area is beyond a float";
         return E_FAIL;
     }
     const Status read = AirfoilPart::readPartRecord(in, assets, partOwner, error);
