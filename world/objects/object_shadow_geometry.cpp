@@ -62,4 +62,28 @@ bool shadowColumnInModelSpace(d3dx::Vector3 lightPosition, d3dx::Vector3 centre,
     return true;
 }
 
+d3dx::Matrix shadowLightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre) {
+    return d3dx::matrixLookAtLH(centre + lightPosition, centre, {0.0f, 0.0f, 1.0f});
+}
+
+d3dx::Matrix projectionToRaster(int size) {
+    const float h = static_cast<float>(size) * 0.5f;
+    d3dx::Matrix m = d3dx::matrixIdentity();
+    m.m[0][0] = -h;
+    m.m[1][1] = -h;
+    m.m[3][0] = h;
+    m.m[3][1] = h;
+    return m;
+}
+
+d3dx::Matrix projectionToTexture(int size) {
+    const float k = 0.5f - 0.25f / static_cast<float>(size);
+    d3dx::Matrix m = d3dx::matrixIdentity();
+    m.m[0][0] = k;
+    m.m[1][1] = -k;
+    m.m[3][0] = 0.5f;
+    m.m[3][1] = 0.5f;
+    return m;
+}
+
 }  // namespace world

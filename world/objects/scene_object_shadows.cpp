@@ -14,34 +14,11 @@
 namespace world {
 namespace {
 
-// The caster's orthographic view from the light: eye above the shadow centre along the
-// light vector, a square of 2.05 radii.
+// The caster's orthographic view from the light: a square of 2.05 radii.
 d3dx::Matrix lightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre) {
-    return d3dx::matrixLookAtLH(centre + lightPosition, centre, {0.0f, 0.0f, 1.0f});
+    return shadowLightView(lightPosition, centre);
 }
 d3dx::Matrix lightProjection(float radius) { return d3dx::matrixOrthoLH(2.05f * radius, 2.05f * radius, 0.1f, 5000.0f); }
-
-// Projection space onto raster pixels: x' = s/2 - x s/2, y' = s/2 - y s/2.
-d3dx::Matrix projectionToRaster(int size) {
-    const float h = static_cast<float>(size) * 0.5f;
-    d3dx::Matrix m = d3dx::matrixIdentity();
-    m.m[0][0] = -h;
-    m.m[1][1] = -h;
-    m.m[3][0] = h;
-    m.m[3][1] = h;
-    return m;
-}
-
-// Projection space onto texture coordinates, half a texel inside the border.
-d3dx::Matrix projectionToTexture(int size) {
-    const float k = 0.5f - 0.25f / static_cast<float>(size);
-    d3dx::Matrix m = d3dx::matrixIdentity();
-    m.m[0][0] = k;
-    m.m[1][1] = -k;
-    m.m[3][0] = 0.5f;
-    m.m[3][1] = 0.5f;
-    return m;
-}
 
 // Level-3 shadows fade out with distance.
 float shadowAlpha(const SceneObject& caster) {

@@ -1,11 +1,16 @@
 #pragma once
 // What the Scene asks of a water object (plain or reflective): the level and the x/z
-// rectangle of its surface, for the surface-height queries, and the contacts of a
-// collision model that dips below it, for the pair test. Water objects implement it
-// beside SceneObject; main thread only.
+// rectangle of its surface, for the surface-height queries, the contacts of a collision
+// model that dips below it, for the pair test, and, for the frame's reflection pass,
+// which reflection texture this frame drew. Water objects implement it beside
+// SceneObject; main thread only.
 
 #include "platform/d3dx/math.h"
 #include "world/collision/collision_contacts.h"
+
+namespace gfx {
+class BaseTexture;
+}
 
 namespace world {
 
@@ -32,6 +37,10 @@ public:
     // Appends the contacts of the model's world shapes with the surface (normals up out of
     // the water); true when any was added.
     virtual bool waterContacts(CollisionContacts& out, CollisionModel& model) = 0;
+    // The frame's reflection of the world in the first listed water's plane, drawn this
+    // frame before the water is drawn, or none when the frame drew no reflection. Not
+    // owned; valid until the next call. A water without a reflection layer ignores it.
+    virtual void setReflectionTexture(gfx::BaseTexture* /*texture*/) {}
 };
 
 }  // namespace world
