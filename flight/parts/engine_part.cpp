@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flight/parts/fuel_source.h"
+#include "flight/parts/fuel_tank_part.h"
 #include "flight/pilot/pilot_base.h"
 
 namespace flight {
@@ -174,11 +174,11 @@ void EnginePart::engineSpin(float dtSeconds, float thr) {
 
 // ---- start and stop ----
 
-FuelSource* EnginePart::feedingTank() const {
+FuelTankPart* EnginePart::feedingTank() const {
     if (!owner) return nullptr;
     PhysicsBody* part = owner->getPart(tankIndex);
     if (!part || part->kind != kKindFuelTank) return nullptr;
-    return dynamic_cast<FuelSource*>(part);
+    return dynamic_cast<FuelTankPart*>(part);
 }
 
 void EnginePart::start() {
@@ -197,7 +197,7 @@ void EnginePart::start() {
 }
 
 void EnginePart::stop() {
-    const FuelSource* tank = feedingTank();
+    const FuelTankPart* tank = feedingTank();
     const bool dry = tank && tank->isEmpty();
     // A failed throttle channel keeps the engine as it was, unless it has nothing to burn.
     if (!dry && owner && owner->controlBlock.channel(kThrottleChannel).locked) {
@@ -232,7 +232,7 @@ void EnginePart::emitExhaust(float thr) {
 }
 
 void EnginePart::rocketStep(float dtSeconds) {
-    if (FuelSource* tank = feedingTank()) {
+    if (FuelTankPart* tank = feedingTank()) {
         if (tank->burn(std::max(fuelUse, 0.0f), dtSeconds)) stop();
     }
     if (running) {
@@ -243,7 +243,7 @@ void EnginePart::rocketStep(float dtSeconds) {
 }
 
 void EnginePart::turbineStep(float dtSeconds, float thr) {
-    if (FuelSource* tank = feedingTank()) {
+    if (FuelTankPart* tank = feedingTank()) {
         if (tank->burn(std::max(thr * fuelUse, 0.0f), dtSeconds)) {
             stop();
             thr = 0.0f;
@@ -284,7 +284,7 @@ void EnginePart::bodyPhysicsStep(float dtSeconds) {
         turbineStep(dtSeconds, thr);
         return;
     }
-    FuelSource* tank = feedingTank();
+    FuelTankPart* tank = feedingTank();
     if (!tank) {
         stop();
         return;

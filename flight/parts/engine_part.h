@@ -22,7 +22,7 @@
 
 namespace flight {
 
-class FuelSource;
+class FuelTankPart;
 
 // A fuel engine or turbine whose own body moves faster than this (m/s) does not start.
 inline constexpr float kEngineStartSpeedLimitMps = 1.8f;
@@ -92,8 +92,8 @@ public:
     // throttle's speed within its power, the load of the driven parts through a rigid
     // drive or a one-way bearing, and the pitch of its sound. dt in s.
     void engineSpin(float dtSeconds, float thr);
-    // The part at tankIndex when it is a tank that can feed an engine, else null.
-    [[nodiscard]] FuelSource* feedingTank() const;
+    // The part at tankIndex when it is a tank, else null.
+    [[nodiscard]] FuelTankPart* feedingTank() const;
 
     // Derived by setEnginePower.
     float idleOmega = 0.0f;

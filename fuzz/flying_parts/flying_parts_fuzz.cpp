@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the readers of the wing, engine and rotor records as the model
-// loader walks a model file: a part header, then the part of that kind (a plain body for
-// the other kinds), until the text fails. The first byte's lowest bit picks the craft
-// kind (rotor-disc or propeller), which changes the rotor's curves and the engine's
-// inertia. A refused record must say why and leave the part as it was; an accepted one
+// loader walks a model file: a part header, then the part of that kind (tanks as tanks,
+// plain bodies for the rest), until the text fails. The first byte's lowest bit picks
+// the craft kind (rotor-disc or propeller), which changes the rotor's curves and the
+// engine's inertia. A refused record must say why and leave the part as it was; an accepted one
 // holds values its kind can fly with and writes out a record that reads back to itself
 // (a fixed-pitch rotor after one more round, as its written planform is its propeller's).
 
@@ -18,6 +18,7 @@
 #include "flight/body/physics_body.h"
 #include "flight/parts/airfoil_part.h"
 #include "flight/parts/engine_part.h"
+#include "flight/parts/fuel_tank_part.h"
 #include "flight/parts/rotor_part.h"
 #include "flight/pilot/pilot_base.h"
 
@@ -46,6 +47,7 @@ std::unique_ptr<flight::PhysicsBody> makePart(dWorldID world, std::int32_t kind)
         case flight::kKindAirfoil: return std::make_unique<flight::AirfoilPart>(world);
         case flight::kKindEngine: return std::make_unique<flight::EnginePart>(world);
         case flight::kKindRotor: return std::make_unique<flight::RotorPart>(world);
+        case flight::kKindFuelTank: return std::make_unique<flight::FuelTankPart>(world);
         default: return std::make_unique<flight::PhysicsBody>(world);
     }
 }

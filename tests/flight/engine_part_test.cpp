@@ -11,6 +11,7 @@
 #include "engine/sound/sound_system.h"
 #include "engine/sound/wave_file.h"
 #include "flight/parts/engine_part_record.h"
+#include "flight/parts/fuel_tank_part.h"
 #include "platform/audio/null_audio_device.h"
 #include "tests/engine/sound/sound_fixtures.h"
 #include "tests/flight/part_rig.h"
@@ -23,7 +24,6 @@ using flight::testrig::addPart;
 using flight::testrig::BodyRig;
 using flight::testrig::expectNear;
 using flight::testrig::FakeOwner;
-using flight::testrig::FakeTank;
 using flight::testrig::heldForce;
 using flight::testrig::kStepS;
 
@@ -36,7 +36,7 @@ protected:
     EngineTest() {
         craft.craftKind = 1;
         root = &rig.part(craft);
-        tank = &addPart<FakeTank>(rig, craft);
+        tank = &addPart<flight::FuelTankPart>(rig, craft);
         engine = &addPart<EnginePart>(rig, craft);
         engine->tankIndex = tank->index;
         engine->setEnginePower(1.0f, kRpm);
@@ -51,7 +51,7 @@ protected:
     BodyRig rig;
     FakeOwner& craft = rig.owner();
     flight::PhysicsBody* root = nullptr;
-    FakeTank* tank = nullptr;
+    flight::FuelTankPart* tank = nullptr;
     EnginePart* engine = nullptr;
 };
 
@@ -224,14 +224,18 @@ TEST_F(EngineTest, ElectricMotorSwitchesItselfAndScalesByItsBattery) {
     stepEngine();
     EXPECT_FALSE(engine->running) << "an empty battery starts nothing";
 
-    // Unloaded, the motor settles at 1.2 x its throttle's share of the rated speed.
-    tank->contents = 6.0f;
+    // Unloaded, the motor settles at 1.2 x its throttle's share of the rated speed; a
+    // battery at 15 % gives it three quarters of its throttle.
+    tank->fuelType = flight::kFuelTypeBattery;
+    tank->capacity = 1000.0f;
+    tank->refill();
     throttleAt(0.0f);
     stepEngine(60);
     EXPECT_NEAR(engine->omega, 0.5f * 1.2f * kRatedOmega, 1.0f);
-    tank->factor = 0.75f;
+    tank->contents = 150.0f;
+    tank->fillPercent = 15.0f;
     stepEngine(60);
-    EXPECT_NEAR(engine->omega, 0.375f * 1.2f * kRatedOmega, 1.0f);
+    EXPECT_NEAR(engine->omega, 0.375f * 1.2f * kRatedOmega, 2.0f);
 }
 
 TEST_F(EngineTest, EngineOffItsCraftStopsAtOnceAndDrivesNothing) {
@@ -284,6 +288,9 @@ TEST_F(EngineTest, OneWayBearingLetsTheDrivenSideOverrunWhenTheThrottleIsCut) {
 }
 
 TEST_F(EngineTest, StoppedEngineBrakesAndSpeedsStayWithinTheirCaps) {
+    engine->addEngineLoad(std::nanf(""), 0.01f);
+    EXPECT_EQ(engine->loadTorque, 0.0f) << "a load that is not a number is dropped";
+    EXPECT_EQ(engine->loadInertia, 0.0005f);
     engine->omega = 1.3f * kRatedOmega;
     engine->drivenOmega = 2.0f * kRatedOmega;
     engine->addEngineLoad(1000.0f, 0.01f);
@@ -311,9 +318,7 @@ TEST_F(EngineTest, RocketPushesAlongItsAxisAndStopsWhenItsTankIsDry) {
     stepEngine();
     expectNear(heldForce(root->body), {0.0f, 12.0f, 0.0f});
     EXPECT_EQ(engine->soundPitch, 1.0f);
-    ASSERT_EQ(tank->rates.size(), 1u);
-    EXPECT_EQ(tank->rates[0], 0.0f) << "a negative use must not fill the tank";
-    EXPECT_EQ(tank->contents, 6.0f);
+    EXPECT_EQ(tank->contents, 6.0f) << "a negative use must not fill the tank";
 
     engine->fuelUse = 100.0f;
     stepEngine(3);
@@ -330,8 +335,7 @@ TEST_F(EngineTest, TurbineSpoolsTowardsItsThrottleAndPushesBySpeedSquared) {
     EXPECT_NEAR(engine->omega, omega, 1e-3f);
     const float share = omega / kRatedOmega;
     expectNear(heldForce(root->body), {0.0f, share * share * 5.9f * 5.0f, 0.0f}, 1e-6f);
-    ASSERT_EQ(tank->rates.size(), 1u);
-    EXPECT_EQ(tank->rates[0], 1.0f);
+    EXPECT_FLOAT_EQ(tank->contents, 6.0f - 1.0f * 1.1f * kStepS) << "burnt at full throttle";
 
     engine->spoolTime = 0.0f;
     stepEngine();

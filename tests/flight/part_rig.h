@@ -1,7 +1,6 @@
 #pragma once
 // The flying part kinds on the body rig: parts of a kind added to a fake craft, parts
-// read from record text as the model loader reads them, and a tank that records what
-// engines burn from it.
+// read from record text as the model loader reads them.
 
 #include <gtest/gtest.h>
 
@@ -11,32 +10,9 @@
 #include <vector>
 
 #include "flight/body/part_record.h"
-#include "flight/parts/fuel_source.h"
 #include "tests/flight/body_rig.h"
 
 namespace flight::testrig {
-
-// A tank as its engines see it: it keeps every rate it is asked to burn.
-class FakeTank final : public PhysicsBody, public FuelSource {
-public:
-    explicit FakeTank(dWorldID world) : PhysicsBody(world) { kind = kKindFuelTank; }
-
-    bool burn(float rate, float dtSeconds) override {
-        rates.push_back(rate);
-        contents -= rate * 1.1f * dtSeconds;
-        if (contents <= 0.0f) {
-            contents = 0.0f;
-            return true;
-        }
-        return false;
-    }
-    [[nodiscard]] bool isEmpty() const override { return contents <= 0.0f; }
-    [[nodiscard]] float batteryFactor() const override { return factor; }
-
-    float contents = 6.0f;
-    float factor = 1.0f;
-    std::vector<float> rates;
-};
 
 // The next part of `craft` (the first is the root), made as T in the rig's world,
 // awake, at the origin.

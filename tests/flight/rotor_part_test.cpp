@@ -13,6 +13,7 @@
 #include "engine/render/render_state_layer.h"
 #include "flight/parts/airfoil_part_record.h"
 #include "flight/parts/engine_part.h"
+#include "flight/parts/fuel_tank_part.h"
 #include "flight/parts/rotor_part_record.h"
 #include "tests/flight/part_rig.h"
 #include "tests/support/recording_renderer.h"
@@ -27,7 +28,6 @@ using flight::testrig::addPart;
 using flight::testrig::BodyRig;
 using flight::testrig::expectNear;
 using flight::testrig::FakeOwner;
-using flight::testrig::FakeTank;
 using flight::testrig::heldForce;
 using flight::testrig::heldTorque;
 using flight::testrig::kStepS;
@@ -49,7 +49,7 @@ protected:
     explicit RotorTest(std::int32_t craftKind = 1) {
         craft.craftKind = craftKind;
         root = &rig.part(craft);
-        tank = &addPart<FakeTank>(rig, craft);
+        tank = &addPart<flight::FuelTankPart>(rig, craft);
         engine = &addPart<EnginePart>(rig, craft);
         engine->tankIndex = tank->index;
         engine->setEnginePower(1.0f, 18000.0f);
@@ -75,7 +75,7 @@ protected:
     BodyRig rig;
     FakeOwner& craft = rig.owner();
     flight::PhysicsBody* root = nullptr;
-    FakeTank* tank = nullptr;
+    flight::FuelTankPart* tank = nullptr;
     EnginePart* engine = nullptr;
     RotorRecord values;
     flight::PartRecord base;
