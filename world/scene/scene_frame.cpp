@@ -6,6 +6,7 @@
 
 #include "world/culling/cull_tree.h"
 #include "world/culling/object_sort.h"
+#include "world/photo/panorama_frame_step.h"
 #include "world/scene/pass_state_scope.h"
 #include "world/scene/scene.h"
 #include "world/scene/scene_frame_steps.h"
@@ -218,8 +219,8 @@ void Scene::renderView(DrawLayer& layer, const d3dx::Matrix& view, d3dx::Vector3
     viewDirection = direction;
 
     animateAll(0.0f);
-    // A photo landscape's panorama backdrop is drawn here, behind everything, with its own
-    // projection, once the backdrop can draw itself.
+    // A photo landscape's backdrop, behind everything, with its own projection.
+    panoramaFrameStep(*this, layer);
     setFrameLightAndFog(*this, layer);
     cullForView(*this, frustum);
     fillViewLists(*this);

@@ -1,14 +1,19 @@
 // The panorama backdrop drawn for real: six pictures whose red tells the panel, whose
 // green runs across and whose blue runs down each picture, seen at a known heading and
-// pitch, must fill the screen with the panels and the parts of them that the heading faces.
+// pitch, must fill the screen with the panels and the parts of them that the heading
+// faces, drawn alone and as the frame of a photo landscape loaded from its folder.
 
 #include "world/photo/panorama_backdrop.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <string>
 
+#include "tests/world/photo_rig.h"
 #include "tests/world/shadow_gl/world_gl_rig.h"
+#include "world/scene/scene.h"
 
 namespace world {
 namespace {
@@ -81,6 +86,56 @@ TEST_F(PanoramaRenderTest, LookingUpEastShowsTheTopOfTheSecondPanel) {
     drawAt(90.0f, 50.0f);
     // One panel from 0.05 to 0.95 across; at the top of the pitch range rows 0 to 0.54.
     for (const Sample& s : {Sample{1, 1, 1, 4, 0}, Sample{32, 32, 1, 32, 17}, Sample{62, 62, 1, 59, 33}}) {
+        expectSample(pixel(s.x, s.y), s);
+    }
+}
+
+
+// The whole frame of a photo landscape loaded from its folder: the backdrop takes its own
+// projection over whatever the caller set, turns to the camera's heading and fills the
+// screen, with the ground square under the eye hidden behind it.
+class PhotoFrameRenderTest : public gltest::WorldGlFixture {
+protected:
+    void releaseObjects() override { scene.reset(); }
+
+    testrig::PhotoFolder files;
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_F(PhotoFrameRenderTest, TheFrameShowsThePanelsTheCameraHeadsFor) {
+    files.writeScene({});
+    files.writeGround(device(), textures, 100.0f, 0.0f);
+    for (int p = 0; p < kPanoramaPanels; ++p) {
+        d3dx::ArgbImage picture(kSide, kSide);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                picture.pixels[static_cast<std::size_t>(y * kSide + x)] =
+                    argb(255, static_cast<std::uint8_t>(panelRed(p)), static_cast<std::uint8_t>(4 * x + 2),
+                         static_cast<std::uint8_t>(4 * y + 2));
+            }
+        }
+        files.writePicture(photoPanelName(0, p), picture);
+    }
+    std::string error;
+    ASSERT_EQ(files.load(scene, *renderer, textures, SceneSettings{}, error), S_OK) << error;
+    ASSERT_EQ(scene->objectCount(), 1) << "the ground square";
+
+    const float headingRad = 350.0f * 0.017453292f;
+    const d3dx::Vector3 eye{0.0f, 1.7f, 0.0f};
+    const d3dx::Vector3 direction{std::sin(headingRad), 0.0f, std::cos(headingRad)};
+    ASSERT_EQ(states->setProjection(d3dx::matrixPerspectiveFovLH(1.5707964f, 1.0f, 1.0f, 100.0f)), S_OK);
+    clear(argb(255, 0, 0, 0));
+    ASSERT_EQ(states->beginScene(), S_OK);
+    scene->renderView(*layer, d3dx::matrixLookAtLH(eye, eye + direction, {0, 1, 0}), eye, eye + direction, direction);
+    ASSERT_EQ(states->endScene(), S_OK);
+
+    EXPECT_NEAR(scene->panorama->heading(), 350.0f, 0.01f);
+    // Across as the backdrop drawn alone at heading 350. Down, the file's horizon fraction
+    // puts the horizon, where the camera looks, 0.66 down the pictures: rows 0.39 to 0.93
+    // are shown, the lowest ones over the ground square.
+    for (const Sample& s : {Sample{2, 32, 5, 26, 42}, Sample{30, 32, 5, 51, 42}, Sample{50, 32, 0, 6, 42},
+                            Sample{62, 32, 0, 16, 42}, Sample{30, 2, 5, 51, 26}, Sample{30, 61, 5, 51, 57},
+                            Sample{56, 62, 0, 11, 58}}) {
         expectSample(pixel(s.x, s.y), s);
     }
 }
