@@ -145,11 +145,13 @@ protected:
 };
 
 TEST_F(InstantRoomTest, ASilentServiceTimesOutAfterFifteenSecondsWhileTheRoomGoesOn) {
-    ServiceStub silent([](const std::string&) { return std::string(); });
-    ASSERT_TRUE(silent.ready());
-    Room& room = addRoom(instantSetup("Ann", "Fokker"), {"127.0.0.1", silent.serverPort()}, &interfaces);
-    ASSERT_TRUE(framesUntil([&] { return room->pairingRunning() && silent.paths().size() == 1; }, 20, 5000));
-    EXPECT_EQ(silent.paths()[0], *net::gameConnectUrl("010.000.000.007", "quarvel", 6, 40));
+    testsupport::TempFolder folder;
+    servicetest::ServiceProcess silent(folder.path(), {"--test-never-answer"});
+    ASSERT_TRUE(silent.start());
+    Room& room = addRoom(instantSetup("Ann", "Fokker"), {"127.0.0.1", silent.port()}, &interfaces);
+    // The clock stands still until the request has gone out: its limit counts from connecting.
+    ASSERT_TRUE(framesUntil([&] { return room->consoleHistory.find("\nRetrieving data...") != std::string::npos; },
+                            0, 5000));
     const std::uint32_t asked = sys::timeMs();
 
     for (int i = 0; i < 147; ++i) frame(100);
@@ -190,6 +192,7 @@ TEST_P(InstantFallbackTest, AnUnusableAnswerOrConnectionMakesTheRoomHostAlone) {
     EXPECT_EQ(room->peer().humanPlayers, 1);
     EXPECT_EQ(room->player(0).userName, "Ann");
     EXPECT_EQ(room->waitLengthMs(), screens::WaitingScreen::kHostWaitMs);
+    EXPECT_EQ(service.paths(), (std::vector<std::string>{*net::gameConnectUrl("010.000.000.007", "quarvel", 6, 40)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
