@@ -20,7 +20,7 @@ namespace screens {
 // What the main menu needs of the program around it.
 struct MainScreenServices {
     ServiceAddress service;  // for every screen below it that asks the service
-    MatchFactory matchFactory = programMatchFactory();
+    MatchFactory matchFactory;  // the waiting room's; none: the program's
     std::uint16_t gamePort = kGamePort;
 };
 

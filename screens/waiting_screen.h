@@ -40,7 +40,7 @@ enum class WaitingMode {
 
 struct WaitingRoomServices {
     ServiceAddress service;  // pairing, and the removal of a lobby game from the list
-    MatchFactory matchFactory = programMatchFactory();
+    MatchFactory matchFactory;  // none: the program's
     std::uint16_t gamePort = kGamePort;
     const net::InterfaceList* interfaces = nullptr;  // none: the system's
 };

@@ -134,8 +134,7 @@ MatchHandOver WaitingScreen::handOver() const {
 }
 
 void WaitingScreen::runMatch() {
-    std::unique_ptr<MultiplayerMatch> match = services.matchFactory ? services.matchFactory(handOver(), network)
-                                                                    : nullptr;
+    std::unique_ptr<MultiplayerMatch> match = services.matchFactory(handOver(), network);
     if (match == nullptr) return;
     (void)match->run();
     // Taken back only from a match that took them: otherwise the room still holds its own.
