@@ -71,8 +71,8 @@ MainScreen::~MainScreen() {
 }
 
 bool MainScreen::opens(ButtonIndex which) {
-    // The lobby and the instant match open screens that the program does not have yet.
-    return which != kLobby && which != kInstantMatch;
+    // The lobby opens a screen that the program does not have yet.
+    return which != kLobby;
 }
 
 Status MainScreen::load() {
@@ -185,6 +185,7 @@ void MainScreen::keys() {
     Screen::keys();
     if (done) return;
     auto clicked = [this](ButtonIndex which) { return buttons[which] && buttons[which]->wasClicked(); };
+    if (clicked(kInstantMatch)) openInstantMatch();
     if (clicked(kOptions)) runChild(std::make_unique<OptionsScreen>());
     if (clicked(kHelp)) {
         app::playClickSound();
@@ -201,6 +202,28 @@ void MainScreen::keys() {
         app::playClickSound();
         done = true;
     }
+}
+
+WaitingRoomServices MainScreen::waitingRoomServices() const {
+    WaitingRoomServices room;
+    room.service = services.service;
+    room.matchFactory = services.matchFactory;
+    room.gamePort = services.gamePort;
+    return room;
+}
+
+void MainScreen::openInstantMatch() {
+    const game::PilotStats& pilot = game::globalPilotStats();
+    const std::vector<std::string>& aircraft = app::startupData().aircraftNames;
+    const std::int32_t chosen = app::globalSettings().singlePilot.aircraft;
+    WaitingRoomSetup setup;
+    setup.mode = WaitingMode::Instant;
+    setup.userName = pilot.userName;
+    setup.rank = pilot.rank;
+    if (chosen >= 0 && static_cast<std::size_t>(chosen) < aircraft.size()) {
+        setup.aircraftName = aircraft[static_cast<std::size_t>(chosen)];
+    }
+    runChild(std::make_unique<WaitingScreen>(waitingRoomServices(), std::move(setup)));
 }
 
 void MainScreen::render() {

@@ -17,6 +17,7 @@
 #include "screens/high_score_screen.h"
 #include "screens/options_screen.h"
 #include "screens/pilot_stats_screen.h"
+#include "screens/waiting_screen.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -98,10 +99,8 @@ TEST_F(MainScreenTest, LoadsEightButtonsOverItsPictureWithOnlyTheOpenableOnesEna
         EXPECT_EQ(b->texture(), screen.buttonTexture());
         EXPECT_EQ(b->getText(), nullptr);
     }
-    for (auto which : {MainScreen::kLobby, MainScreen::kInstantMatch}) {
-        EXPECT_FALSE(screen.button(which)->isVisible()) << which;
-    }
-    for (auto which : {MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kPilotStatistics,
+    EXPECT_FALSE(screen.button(MainScreen::kLobby)->isVisible());
+    for (auto which : {MainScreen::kInstantMatch, MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kPilotStatistics,
                        MainScreen::kHighScores, MainScreen::kQuit}) {
         EXPECT_TRUE(screen.button(which)->isVisible()) << which;
     }
@@ -136,13 +135,36 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
 
     // Disabled buttons are never clicked.
     click(screen, *screen.button(MainScreen::kLobby));
-    click(screen, *screen.button(MainScreen::kInstantMatch));
     EXPECT_EQ(screen.children.size(), 4u);
     EXPECT_FALSE(screen.isDone());
 
     click(screen, *screen.button(MainScreen::kQuit));
     EXPECT_TRUE(screen.isDone());
     EXPECT_TRUE(clicked());
+}
+
+TEST_F(MainScreenTest, TheInstantMatchOpensAnInstantWaitingRoomForThePilotAndTheChosenAircraft) {
+    app::globalSettings().firstUse = false;
+    app::startupData().aircraftNames = {"Camel", "Fokker", "Wildcat"};
+    app::globalSettings().singlePilot.aircraft = 1;
+    game::globalPilotStats().userName = "pilot7";
+    game::globalPilotStats().rank = 4;
+    NotingMenu screen({service, {}, 4100});
+    ASSERT_EQ(screen.load(), S_OK);
+    click(screen, *screen.button(MainScreen::kInstantMatch));
+    ASSERT_EQ(screen.children.size(), 1u);
+    const auto* room = dynamic_cast<screens::WaitingScreen*>(screen.children[0].get());
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->setup().mode, screens::WaitingMode::Instant);
+    EXPECT_EQ(room->setup().userName, "pilot7");
+    EXPECT_EQ(room->setup().rank, 4);
+    EXPECT_EQ(room->setup().aircraftName, "Fokker");
+    EXPECT_EQ(room->player(0).aircraftName, "Fokker");
+    EXPECT_EQ(room->roomServices().service, service);
+    EXPECT_EQ(room->roomServices().gamePort, 4100);
+    EXPECT_EQ(screen.loadsAfterChild, 1);
+    EXPECT_TRUE(clicked());
+    app::startupData().aircraftNames.clear();
 }
 
 TEST_F(MainScreenTest, EscapeEndsTheMenu) {
