@@ -25,6 +25,14 @@ struct ShadowAxes {
 [[nodiscard]] std::array<d3dx::Plane, 5> shadowColumnPlanes(const ShadowAxes& axes, d3dx::Vector3 centre,
                                                             float radius);
 
+// A caster's orthographic view from the light: the eye above the shadow centre along the
+// light vector, looking at the centre, over a square of 2.05 shadow radii. The raster a
+// caster draws and the texture lookup of its receivers both go through it, so the shadow
+// lands where the caster is.
+[[nodiscard]] d3dx::Matrix casterLightMatrix(d3dx::Vector3 lightPosition, d3dx::Vector3 centre, float radius);
+// Projection space onto the pixels of a raster of `size`: x' = s/2 - x s/2, y' = s/2 - y s/2.
+[[nodiscard]] d3dx::Matrix projectionToRaster(int size);
+
 // True when B, moved along the plane's normal onto the plane, lies closer than rA + rB to A.
 [[nodiscard]] bool projectedSpheresOverlap(const d3dx::Plane& plane, d3dx::Vector3 a, float radiusA, d3dx::Vector3 b,
                                            float radiusB);

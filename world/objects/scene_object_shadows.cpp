@@ -14,24 +14,6 @@
 namespace world {
 namespace {
 
-// The caster's orthographic view from the light: eye above the shadow centre along the
-// light vector, a square of 2.05 radii.
-d3dx::Matrix lightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre) {
-    return d3dx::matrixLookAtLH(centre + lightPosition, centre, {0.0f, 0.0f, 1.0f});
-}
-d3dx::Matrix lightProjection(float radius) { return d3dx::matrixOrthoLH(2.05f * radius, 2.05f * radius, 0.1f, 5000.0f); }
-
-// Projection space onto raster pixels: x' = s/2 - x s/2, y' = s/2 - y s/2.
-d3dx::Matrix projectionToRaster(int size) {
-    const float h = static_cast<float>(size) * 0.5f;
-    d3dx::Matrix m = d3dx::matrixIdentity();
-    m.m[0][0] = -h;
-    m.m[1][1] = -h;
-    m.m[3][0] = h;
-    m.m[3][1] = h;
-    return m;
-}
-
 // Projection space onto texture coordinates, half a texel inside the border.
 d3dx::Matrix projectionToTexture(int size) {
     const float k = 0.5f - 0.25f / static_cast<float>(size);
@@ -122,7 +104,7 @@ void SceneObject::renderShadowMap(DrawLayer&) {
     ShadowRaster& raster = *shadowRasters->levelRasters[level];
     const d3dx::Vector3 light = scene->lightPosition();
     const d3dx::Matrix toRaster =
-        worldMatrix * lightView(light, shadowCentre) * lightProjection(shadowRadius) * projectionToRaster(raster.size());
+        worldMatrix * casterLightMatrix(light, shadowCentre, shadowRadius) * projectionToRaster(raster.size());
     raster.shadowRasterClear();
     raster.shadowRasterDrawModel(mesh->meshInterface(), toRaster, twoSided);
     shadowRasters->levelCurrent[level] = true;
@@ -162,8 +144,8 @@ void SceneObject::projectShadows(DrawLayer& layer) {
         d3dx::Matrix view = d3dx::matrixIdentity();
         (void)layer.device().getTransform(gfx::TransformState::View, view);
         const d3dx::Matrix textureMatrix = d3dx::matrixInverse(view).value_or(d3dx::matrixIdentity()) *
-                                           lightView(light, caster->shadowCentre) *
-                                           lightProjection(caster->shadowRadius) * projectionToTexture(size);
+                                           casterLightMatrix(light, caster->shadowCentre, caster->shadowRadius) *
+                                           projectionToTexture(size);
         setShadowStages(layer, textureMatrix, &caster->shadowTextures->levelTextures[level]->textureInterface());
         (void)batch.shadowBatchFlush(layer.device());
     }

@@ -32,6 +32,9 @@ public:
     // Appends the contacts of the model's world shapes with the surface (normals up out of
     // the water); true when any was added.
     virtual bool waterContacts(CollisionContacts& out, CollisionModel& model) = 0;
+    // Something met the surface at `point` moving with `velocityMps`: a water that
+    // splashes shows it there. A water without splashes ignores it.
+    virtual void waterSplash(d3dx::Vector3 /*point*/, d3dx::Vector3 /*velocityMps*/) {}
 };
 
 }  // namespace world

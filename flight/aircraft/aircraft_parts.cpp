@@ -1,0 +1,29 @@
+// What the craft asks of its engines, tanks and joints.
+
+#include "flight/aircraft/aircraft.h"
+
+namespace flight {
+
+d3dx::Vector3 Aircraft::takeEngineThrust() { return {}; }
+
+void Aircraft::stepJoints(float /*dtSeconds*/, bool /*gearLive*/) {}
+
+bool Aircraft::anyGearMoving() const { return false; }
+
+void Aircraft::breakJointOf(int /*partIndex*/) {}
+
+void Aircraft::resetJoints() {}
+
+void Aircraft::failGear(bool /*fromTop*/) {}
+
+void Aircraft::failEngine(int /*engineIndex*/) {}
+
+void Aircraft::startEngines() {}
+
+void Aircraft::refuelCraft() {}
+
+float Aircraft::averageTankFill() const { return 0.0f; }
+
+float Aircraft::craftEngineRpm(int /*i*/) const { return 0.0f; }
+
+}  // namespace flight
