@@ -17,8 +17,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/sound/sound_3d.h"
+#include "engine/sys/token_reader.h"
 #include "flight/aircraft/list_node.h"
 #include "flight/aircraft/mounted_object.h"
 #include "flight/body/physics_body.h"
@@ -83,6 +85,14 @@ public:
     // The part at the index followed, depth first, by every part hanging below it; a
     // list of the part alone when none does; none for an index without a part.
     [[nodiscard]] std::unique_ptr<PartList> subtreeParts(int index);
+    // The record of the joint of type `type` that hangs part `childIndex` on its parent,
+    // read from the model file: 0 when it is stored under the part; non-zero, with the
+    // reason, for a joint type the program has no joint for, a refused record or bodies
+    // that are not the part and its parent.
+    [[nodiscard]] int readJoint(std::int32_t type, int childIndex, sys::TokenReader& in, std::string& error);
+    // Once every part is read: each part at its offset from the root, each joint anchored
+    // there and made in ODE.
+    void placeParts();
     [[nodiscard]] int partCount() const { return partCount_; }
     [[nodiscard]] int engineCount() const { return engineCount_; }
     [[nodiscard]] PhysicsBody* engine(int i) const;
