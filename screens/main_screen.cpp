@@ -17,6 +17,7 @@
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/options_screen.h"
+#include "screens/pilot_stats_screen.h"
 
 namespace screens {
 
@@ -70,9 +71,8 @@ MainScreen::~MainScreen() {
 }
 
 bool MainScreen::opens(ButtonIndex which) {
-    // The lobby, the instant match and the pilot statistics open screens that the program
-    // does not have yet.
-    return which == kOptions || which == kCredits || which == kHelp || which == kHighScores || which == kQuit;
+    // The lobby and the instant match open screens that the program does not have yet.
+    return which != kLobby && which != kInstantMatch;
 }
 
 Status MainScreen::load() {
@@ -191,6 +191,9 @@ void MainScreen::keys() {
         app::openHelp(*this);
     }
     if (clicked(kCredits)) runChild(std::make_unique<CreditsScreen>());
+    if (clicked(kPilotStatistics)) {
+        runChild(std::make_unique<PilotStatsScreen>(services.service, game::globalPilotStats()));
+    }
     if (clicked(kHighScores)) {
         runChild(std::make_unique<HighScoreScreen>(services.service, game::globalPilotStats().userName));
     }

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] virtual Rect outerRect() const = 0;
     // Resizes the frame, keeping its position and stacking.
     virtual void setOuterSize(std::int32_t width, std::int32_t height) = 0;
+    // Moves the frame's top-left corner to (x, y) on the desktop, keeping its size.
+    virtual void moveOuter(std::int32_t x, std::int32_t y) = 0;
     [[nodiscard]] virtual std::int32_t screenWidth() const = 0;
     [[nodiscard]] virtual std::int32_t screenHeight() const = 0;
     virtual void applyStyle(std::uint32_t style) = 0;
@@ -65,6 +67,10 @@ public:
         outer.width = width;
         outer.height = height;
         ++resizes;
+    }
+    void moveOuter(std::int32_t x, std::int32_t y) override {
+        outer.x = x;
+        outer.y = y;
     }
     [[nodiscard]] std::int32_t screenWidth() const override { return screenW; }
     [[nodiscard]] std::int32_t screenHeight() const override { return screenH; }

@@ -98,6 +98,12 @@ void SdlWindow::setOuterSize(std::int32_t width, std::int32_t height) {
     if (w > 0 && h > 0) SDL_SetWindowSize(window, w, h);
 }
 
+void SdlWindow::moveOuter(std::int32_t x, std::int32_t y) {
+    // SDL places the client area; the frame stands around it.
+    const Borders b = bordersOf(window);
+    SDL_SetWindowPosition(window, x + b.left, y + b.top);
+}
+
 std::int32_t SdlWindow::screenWidth() const { return displayBounds(window).w; }
 std::int32_t SdlWindow::screenHeight() const { return displayBounds(window).h; }
 

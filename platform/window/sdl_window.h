@@ -34,6 +34,7 @@ public:
     [[nodiscard]] void* nativeHandle() const override { return window; }
     [[nodiscard]] Rect outerRect() const override;
     void setOuterSize(std::int32_t width, std::int32_t height) override;
+    void moveOuter(std::int32_t x, std::int32_t y) override;
     [[nodiscard]] std::int32_t screenWidth() const override;
     [[nodiscard]] std::int32_t screenHeight() const override;
     void applyStyle(std::uint32_t style) override;

@@ -16,6 +16,7 @@
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/options_screen.h"
+#include "screens/pilot_stats_screen.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -97,11 +98,11 @@ TEST_F(MainScreenTest, LoadsEightButtonsOverItsPictureWithOnlyTheOpenableOnesEna
         EXPECT_EQ(b->texture(), screen.buttonTexture());
         EXPECT_EQ(b->getText(), nullptr);
     }
-    for (auto which : {MainScreen::kLobby, MainScreen::kInstantMatch, MainScreen::kPilotStatistics}) {
+    for (auto which : {MainScreen::kLobby, MainScreen::kInstantMatch}) {
         EXPECT_FALSE(screen.button(which)->isVisible()) << which;
     }
-    for (auto which : {MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kHighScores,
-                       MainScreen::kQuit}) {
+    for (auto which : {MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kPilotStatistics,
+                       MainScreen::kHighScores, MainScreen::kQuit}) {
         EXPECT_TRUE(screen.button(which)->isVisible()) << which;
     }
     screen.release();
@@ -116,14 +117,16 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     click(screen, *screen.button(MainScreen::kCredits));
     click(screen, *screen.button(MainScreen::kHighScores));
     click(screen, *screen.button(MainScreen::kOptions));
-    ASSERT_EQ(screen.children.size(), 3u);
+    click(screen, *screen.button(MainScreen::kPilotStatistics));
+    ASSERT_EQ(screen.children.size(), 4u);
     EXPECT_NE(dynamic_cast<screens::CreditsScreen*>(screen.children[0].get()), nullptr);
     const auto* scores = dynamic_cast<screens::HighScoreScreen*>(screen.children[1].get());
     ASSERT_NE(scores, nullptr);
     EXPECT_EQ(scores->service(), service);
     EXPECT_EQ(scores->pilotUserName(), "pilot7");
     EXPECT_NE(dynamic_cast<screens::OptionsScreen*>(screen.children[2].get()), nullptr);
-    EXPECT_EQ(screen.loadsAfterChild, 3);
+    EXPECT_NE(dynamic_cast<screens::PilotStatsScreen*>(screen.children[3].get()), nullptr);
+    EXPECT_EQ(screen.loadsAfterChild, 4);
 
     start.write("help/English_Help.html", "<html></html>");
     click(screen, *screen.button(MainScreen::kHelp));
@@ -133,9 +136,8 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
 
     // Disabled buttons are never clicked.
     click(screen, *screen.button(MainScreen::kLobby));
-    click(screen, *screen.button(MainScreen::kPilotStatistics));
     click(screen, *screen.button(MainScreen::kInstantMatch));
-    EXPECT_EQ(screen.children.size(), 3u);
+    EXPECT_EQ(screen.children.size(), 4u);
     EXPECT_FALSE(screen.isDone());
 
     click(screen, *screen.button(MainScreen::kQuit));

@@ -15,6 +15,10 @@
 #include "world/sky/sky_box.h"
 #include "world/sky/sky_dome.h"
 #include "world/sky/sun.h"
+#include "world/terrain/terrain_splat.h"
+#include "world/terrain/terrain_square.h"
+#include "world/water/reflective_water.h"
+#include "world/water/water.h"
 
 namespace world {
 namespace {
@@ -64,12 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"sky_box", ObjectType::SkyBox, is<SkyBox>},
                       KindCase{"sun", ObjectType::Sun, is<Sun>},
                       KindCase{"clouds", ObjectType::Clouds, is<CloudLayer>},
-                      KindCase{"particle_emitter", ObjectType::PartEmit, is<ParticleEmitter>}),
+                      KindCase{"particle_emitter", ObjectType::PartEmit, is<ParticleEmitter>},
+                      KindCase{"terrain_tile", ObjectType::TerSplat, is<TerrainSplat>},
+                      KindCase{"terrain_square", ObjectType::TerSquare, is<TerrainSquare>},
+                      KindCase{"water", ObjectType::Water, is<Water>},
+                      KindCase{"reflective_water", ObjectType::WaterRef, is<ReflectiveWater>}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectFactoryTest, IdsWithoutAnObjectGiveNone) {
     // Never made by type id, not registered yet, or not in the table at all.
-    for (std::int32_t id : {12, 13, 16, 17, 0, 1, 6, 7, 15, 18, 19, -1, 20, 1000}) {
+    for (std::int32_t id : {12, 13, 16, 17, 15, 18, 19, -1, 20, 1000}) {
         EXPECT_FALSE(factory.hasKind(id)) << id;
         EXPECT_EQ(factory.createObject(id), nullptr) << id;
     }

@@ -196,9 +196,13 @@ TEST_F(SunTest, GrowsFullyWithinATenthOfASecondInViewAndShrinksBehindTheCamera) 
     EXPECT_NEAR(outerSize(), 1000.0f, 0.05f);
 }
 
+// An eye far from the origin, where the glare point (eye + position) and the position
+// itself lie in quite different directions.
+constexpr d3dx::Vector3 kFarEye{10000, 10000, -10000};
+
 TEST_F(SunTest, SquaresSitAtTheEyePlusThePositionFacingTheEyeAndTurnOppositeWays) {
     readOk(kDefaultRecord);
-    eye = {300, 40, -200};
+    eye = kFarEye;
     sun.onScreen = true;
     sun.animate(2.0f);
     EXPECT_FLOAT_EQ(sun.spinAngle, 2.0f * sun.spinSpeed);
@@ -209,16 +213,30 @@ TEST_F(SunTest, SquaresSitAtTheEyePlusThePositionFacingTheEyeAndTurnOppositeWays
         EXPECT_NEAR(centre.x, expected.x, 0.01f);
         EXPECT_NEAR(centre.y, expected.y, 0.01f);
         EXPECT_NEAR(centre.z, expected.z, 0.01f);
-        // The squares' -z face points back along the line from the eye toward the position.
+        // The squares' -z face points from the glare straight back at the eye.
         const d3dx::Vector3 face = d3dx::vec3NormalizeExact(d3dx::vec3TransformNormal({0, 0, -1}, *m));
-        const d3dx::Vector3 back = d3dx::vec3NormalizeExact(eye - sun.position);
+        const d3dx::Vector3 back = d3dx::vec3NormalizeExact(eye - expected);
         EXPECT_GT(d3dx::vec3Dot(face, back), 0.9999f);
     }
+    EXPECT_EQ(sun.boundCentre, expected);
     // The outer square's x axis is turned by +angle, the inner one's by -angle, about the
     // same facing: the angle between them is twice the spin.
     const d3dx::Vector3 outerX = d3dx::vec3NormalizeExact(rowOf(sun.worldMatrix, 0));
     const d3dx::Vector3 innerX = d3dx::vec3NormalizeExact(rowOf(sun.innerMatrix, 0));
     EXPECT_NEAR(std::acos(std::clamp(d3dx::vec3Dot(outerX, innerX), -1.0f, 1.0f)), 2.0f * sun.spinAngle, 1e-3f);
+}
+
+TEST_F(SunTest, FromAFarEyeTheGlarePointDecidesWhetherTheSunIsOnScreen) {
+    readOk(kDefaultRecord);
+    eye = kFarEye;
+    sun.frustumCull(testrig::frustumLooking(rig, eye, eye + sun.position));
+    EXPECT_TRUE(sun.onScreen);
+    // Looking at the position itself from there is looking away from the glare.
+    sun.frustumCull(testrig::frustumLooking(rig, eye, sun.position));
+    EXPECT_FALSE(sun.onScreen);
+    sun.frustumCull(testrig::frustumLooking(rig, eye, eye - sun.position));
+    EXPECT_FALSE(sun.onScreen);
+    EXPECT_TRUE(sun.visible);
 }
 
 TEST_F(SunTest, ASunStraightOverheadStillFacesTheEye) {
@@ -301,6 +319,18 @@ TEST_F(SunOcclusionTest, SkyWaterParticlesAndProjectilesAndMeshlessObjectsHideNo
         sun.sunOcclusionTest(scene.objects, eye);
         EXPECT_FALSE(sun.onScreen) << typeName(type);
     }
+}
+
+TEST_F(SunOcclusionTest, FromAFarEyeABoxBeforeTheGlareHidesItAndOneOffThatLineDoesNot) {
+    eye = kFarEye;
+    // On the line from the eye toward the position itself, which is not where the glare is.
+    blocker(eye + (sun.position - eye) * 0.5f);
+    sun.sunOcclusionTest(scene.objects, eye);
+    EXPECT_TRUE(sun.onScreen);
+
+    blocker(eye + sun.position * 0.5f);
+    sun.sunOcclusionTest(scene.objects, eye);
+    EXPECT_FALSE(sun.onScreen);
 }
 
 TEST_F(SunOcclusionTest, RaysStartAtTheGivenEyeAndOnlyOnScreenSunsAreTested) {

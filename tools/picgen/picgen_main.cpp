@@ -6,6 +6,7 @@
 
 #include "tools/picgen/hud_pictures.h"
 #include "tools/picgen/picture_set.h"
+#include "tools/picgen/stats_pictures.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder(argv[1]);
-    if (!picgen::writeStartupPictures(folder) || !picgen::writeHudPictures(folder)) {
+    if (!picgen::writeStartupPictures(folder) || !picgen::writeHudPictures(folder) ||
+        !picgen::writeStatsPictures(folder)) {
         std::fprintf(stderr, "picgen: cannot write the pictures into %s\n", folder.c_str());
         return 1;
     }

@@ -20,4 +20,19 @@ bool CullFrustum::sphereInsideFrustum(d3dx::Vector3 centre, float radius) const 
     return true;
 }
 
+bool CullFrustum::boxOutsideFrustum(d3dx::Vector3 boxMin, d3dx::Vector3 boxMax) const {
+    for (const d3dx::Plane& plane : planes_) {
+        bool allBehind = true;
+        for (int corner = 0; corner < 8 && allBehind; ++corner) {
+            const d3dx::Vector3 c{(corner & 1) != 0 ? boxMax.x : boxMin.x, (corner & 2) != 0 ? boxMax.y : boxMin.y,
+                                  (corner & 4) != 0 ? boxMax.z : boxMin.z};
+            allBehind = d3dx::planeDotCoord(plane, c) < 0.0f;
+        }
+        if (allBehind) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace world

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] bool sphereOutsideFrustum(d3dx::Vector3 centre, float radius) const;
     // True when every plane has the centre strictly more than `radius` in front of it.
     [[nodiscard]] bool sphereInsideFrustum(d3dx::Vector3 centre, float radius) const;
+    // True when some plane has all eight corners of the axis-aligned box strictly behind it.
+    [[nodiscard]] bool boxOutsideFrustum(d3dx::Vector3 boxMin, d3dx::Vector3 boxMax) const;
 
     [[nodiscard]] const std::array<d3dx::Plane, 6>& planes() const { return planes_; }
 

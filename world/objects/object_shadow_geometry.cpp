@@ -14,21 +14,6 @@ ShadowAxes shadowAxes(d3dx::Vector3 lightPosition) {
     return axes;
 }
 
-d3dx::Matrix casterLightMatrix(d3dx::Vector3 lightPosition, d3dx::Vector3 centre, float radius) {
-    return d3dx::matrixLookAtLH(centre + lightPosition, centre, {0.0f, 0.0f, 1.0f}) *
-           d3dx::matrixOrthoLH(2.05f * radius, 2.05f * radius, 0.1f, 5000.0f);
-}
-
-d3dx::Matrix projectionToRaster(int size) {
-    const float h = static_cast<float>(size) * 0.5f;
-    d3dx::Matrix m = d3dx::matrixIdentity();
-    m.m[0][0] = -h;
-    m.m[1][1] = -h;
-    m.m[3][0] = h;
-    m.m[3][1] = h;
-    return m;
-}
-
 std::array<d3dx::Plane, 5> shadowColumnPlanes(const ShadowAxes& axes, d3dx::Vector3 centre, float radius) {
     const auto plane = [](d3dx::Vector3 point, d3dx::Vector3 normal) {
         return d3dx::planeNormalize(d3dx::planeFromPointNormal(point, normal));
@@ -75,6 +60,34 @@ bool shadowColumnInModelSpace(d3dx::Vector3 lightPosition, d3dx::Vector3 centre,
     for (std::size_t i = 0; i < planes.size(); ++i) out.planes[i] = planeToModelSpace(planes[i], receiverWorld);
     out.clipToPlanes = clipToPlanes;
     return true;
+}
+
+d3dx::Matrix shadowLightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre) {
+    return d3dx::matrixLookAtLH(centre + lightPosition, centre, {0.0f, 0.0f, 1.0f});
+}
+
+d3dx::Matrix casterLightMatrix(d3dx::Vector3 lightPosition, d3dx::Vector3 centre, float radius) {
+    return shadowLightView(lightPosition, centre) * d3dx::matrixOrthoLH(2.05f * radius, 2.05f * radius, 0.1f, 5000.0f);
+}
+
+d3dx::Matrix projectionToRaster(int size) {
+    const float h = static_cast<float>(size) * 0.5f;
+    d3dx::Matrix m = d3dx::matrixIdentity();
+    m.m[0][0] = -h;
+    m.m[1][1] = -h;
+    m.m[3][0] = h;
+    m.m[3][1] = h;
+    return m;
+}
+
+d3dx::Matrix projectionToTexture(int size) {
+    const float k = 0.5f - 0.25f / static_cast<float>(size);
+    d3dx::Matrix m = d3dx::matrixIdentity();
+    m.m[0][0] = k;
+    m.m[1][1] = -k;
+    m.m[3][0] = 0.5f;
+    m.m[3][1] = 0.5f;
+    return m;
 }
 
 }  // namespace world

@@ -2,7 +2,8 @@
 // The geometry of projected shadows between scene objects: the axes around the light
 // direction, a caster's shadow column (a square tube around its shadow centre reaching
 // away from the light), the cheap test whether a receiver can be under a column at all,
-// and the column carried into a receiver's model space for the triangle tests.
+// the column carried into a receiver's model space for the triangle tests, and the
+// light camera a shadow raster is drawn from and looked up through.
 
 #include <array>
 
@@ -25,14 +26,6 @@ struct ShadowAxes {
 [[nodiscard]] std::array<d3dx::Plane, 5> shadowColumnPlanes(const ShadowAxes& axes, d3dx::Vector3 centre,
                                                             float radius);
 
-// A caster's orthographic view from the light: the eye above the shadow centre along the
-// light vector, looking at the centre, over a square of 2.05 shadow radii. The raster a
-// caster draws and the texture lookup of its receivers both go through it, so the shadow
-// lands where the caster is.
-[[nodiscard]] d3dx::Matrix casterLightMatrix(d3dx::Vector3 lightPosition, d3dx::Vector3 centre, float radius);
-// Projection space onto the pixels of a raster of `size`: x' = s/2 - x s/2, y' = s/2 - y s/2.
-[[nodiscard]] d3dx::Matrix projectionToRaster(int size);
-
 // True when B, moved along the plane's normal onto the plane, lies closer than rA + rB to A.
 [[nodiscard]] bool projectedSpheresOverlap(const d3dx::Plane& plane, d3dx::Vector3 a, float radiusA, d3dx::Vector3 b,
                                            float radiusB);
@@ -52,5 +45,19 @@ struct ShadowAxes {
 [[nodiscard]] bool shadowColumnInModelSpace(d3dx::Vector3 lightPosition, d3dx::Vector3 centre,
                                             const std::array<d3dx::Plane, 5>& planes,
                                             const d3dx::Matrix& receiverWorld, bool clipToPlanes, ShadowColumn& out);
+
+// The light camera of a shadow around `centre`: the eye at centre + the light position
+// vector, looking at the centre with up (0, 0, 1).
+[[nodiscard]] d3dx::Matrix shadowLightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre);
+// A caster's orthographic view from the light over a square of 2.05 shadow radii around
+// `centre`. The raster a caster draws and the texture lookup of its receivers both go
+// through it, so the shadow lands where the caster is.
+[[nodiscard]] d3dx::Matrix casterLightMatrix(d3dx::Vector3 lightPosition, d3dx::Vector3 centre, float radius);
+// Projection space onto the pixels of a raster of that edge: x' = s/2 - x s/2,
+// y' = s/2 - y s/2 (the raster's x runs the other way from its texture's columns).
+[[nodiscard]] d3dx::Matrix projectionToRaster(int size);
+// Projection space onto the texture coordinates of a shadow texture of that edge, half a
+// texel inside its border: x' = k x + 0.5, y' = 0.5 - k y with k = 0.5 - 0.25 / size.
+[[nodiscard]] d3dx::Matrix projectionToTexture(int size);
 
 }  // namespace world

@@ -14,17 +14,6 @@
 namespace world {
 namespace {
 
-// Projection space onto texture coordinates, half a texel inside the border.
-d3dx::Matrix projectionToTexture(int size) {
-    const float k = 0.5f - 0.25f / static_cast<float>(size);
-    d3dx::Matrix m = d3dx::matrixIdentity();
-    m.m[0][0] = k;
-    m.m[1][1] = -k;
-    m.m[3][0] = 0.5f;
-    m.m[3][1] = 0.5f;
-    return m;
-}
-
 // Level-3 shadows fade out with distance.
 float shadowAlpha(const SceneObject& caster) {
     if (caster.shadowLod != 3) {

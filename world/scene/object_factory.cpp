@@ -7,6 +7,10 @@
 #include "world/sky/sky_box.h"
 #include "world/sky/sky_dome.h"
 #include "world/sky/sun.h"
+#include "world/terrain/terrain_splat.h"
+#include "world/terrain/terrain_square.h"
+#include "world/water/reflective_water.h"
+#include "world/water/water.h"
 
 namespace world {
 namespace {
@@ -44,6 +48,12 @@ ObjectFactory::ObjectFactory(ObjectContext context) : context_(std::move(context
     registerKind(ObjectType::Clouds,
                  [](const ObjectContext& c) { return std::make_unique<CloudLayer>(c.fog, c.device, c.textures); });
     registerKind(ObjectType::PartEmit, [](const ObjectContext& c) { return emitterCreate(c.device, c.textures); });
+    registerKind(ObjectType::TerSplat, [](const ObjectContext& c) { return terrainSplatCreate(c.deviceContext); });
+    registerKind(ObjectType::TerSquare, [](const ObjectContext&) { return terrainSquareCreate(); });
+    registerKind(ObjectType::Water, [](const ObjectContext&) { return waterCreate(); });
+    registerKind(ObjectType::WaterRef, [](const ObjectContext& c) {
+        return reflectiveWaterCreate(c.device, c.textures, c.deviceContext);
+    });
 }
 
 bool ObjectFactory::registerKind(ObjectType type, ObjectMaker maker) {
@@ -71,6 +81,7 @@ ObjectContext objectContextOf(Scene& scene) {
         scene.textureSource(),
         SceneFogValues{scene.backgroundColour, scene.fogStart, scene.fogEnd, scene.fogColour},
         [&scene](std::unique_ptr<SceneObject>& object) { return scene.addObject(object); },
+        &scene.deviceContext(),
     };
 }
 

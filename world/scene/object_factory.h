@@ -3,8 +3,9 @@
 // type name gives the id (typeFromName), createObject makes an empty object of that
 // kind, the object reads its record (readObjectRecord), is given its scene and is added
 // (addObject). The world registers its own kinds (STANDARD, TREE, WINDMILL, DECAL, the
-// skies, SUN, CLOUDS, PART_EMIT); later subsystems register theirs with registerKind
-// (the flight simulation's BODY, PICKUP and MISSILE, the terrain pieces, the waters).
+// skies, SUN, CLOUDS, PART_EMIT, the terrain pieces TER_SPLAT and TER_SQUARE, the waters
+// WATER and WATER_REF); later subsystems register theirs with registerKind (the flight
+// simulation's BODY, PICKUP and MISSILE).
 // TEST, PART, BULLET and THERMAL_OBJECT are never made by type id: particles are
 // spawned, bullets fired, thermal tubes made by the Scene. Main thread only.
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/image/device_context.h"
 #include "engine/mesh/mesh.h"
 #include "platform/d3dx/math.h"
 #include "platform/gfx/device.h"
@@ -39,6 +41,10 @@ struct ObjectContext {
     SceneFogValues fog;
     // The Scene's addObject, which a windmill hands its rotor to.
     AddObjectFn addObject;
+    // The device with its system and back-buffer format, for kinds that ask what the
+    // device takes (the terrain tiles' shadow textures, the water's bump texture); such
+    // kinds go without those textures when it is null.
+    const image::DeviceContext* deviceContext = nullptr;
 };
 
 // Makes one empty object of a kind, not yet read from a record.

@@ -226,6 +226,10 @@ SceneObject* Scene::reflectiveWater(std::int32_t index) const {
     return index >= 0 && index < reflectiveWaterCount_ ? reflectiveWaters_[slot(index)] : nullptr;
 }
 
+WaterSurface* Scene::reflectiveWaterSurface(std::int32_t index) const {
+    return index >= 0 && index < reflectiveWaterCount_ ? waterSurfaces_[slot(index)] : nullptr;
+}
+
 template <typename Visit>
 void Scene::runObjectLoop(Visit visit) {
     if (loopRunning_) return;

@@ -176,6 +176,14 @@ public:
     [[nodiscard]] ShadowBatch& shadowBatch() override { return shadowBatch_; }
     [[nodiscard]] bool particleEffects() const override { return settings.particleEffects; }
     [[nodiscard]] d3dx::Vector3 steadyWind() const override { return wind.direction * wind.speed; }
+    [[nodiscard]] const SceneSettings& sceneSettings() const override { return settings; }
+    [[nodiscard]] TerrainShadowValues terrainShadowValues() const override {
+        return {shadowMapSize, shadowDarkness, shadowBias};
+    }
+    // The standard "watersplash.wav", once (see playSoundAt).
+    void playSplashSound(d3dx::Vector3 positionM) override {
+        playSoundAt(standardSoundIndices[static_cast<std::size_t>(StandardSound::WaterSplash)], positionM);
+    }
     [[nodiscard]] const MeshCache& meshCache() const { return meshes_; }
 
     // ---- start points and thermals ----
@@ -247,6 +255,9 @@ public:
     [[nodiscard]] SceneObject* sun() const { return sun_; }
     [[nodiscard]] std::int32_t reflectiveWaterCount() const { return reflectiveWaterCount_; }
     [[nodiscard]] SceneObject* reflectiveWater(std::int32_t index) const;
+    // The water interface of that listed water (its level, rectangle and reflection
+    // texture); null outside the list or for a water that offers none.
+    [[nodiscard]] WaterSurface* reflectiveWaterSurface(std::int32_t index) const;
     [[nodiscard]] gfx::Device& device() const { return graphics.device.device; }
     [[nodiscard]] const image::DeviceContext& deviceContext() const { return graphics.device; }
     // Where the meshes the Scene's objects build take their textures from.

@@ -12,4 +12,13 @@ bool SceneServices::particleEffects() const { return false; }
 
 d3dx::Vector3 SceneServices::steadyWind() const { return {}; }
 
+const SceneSettings& SceneServices::sceneSettings() const {
+    static const SceneSettings defaults;
+    return defaults;
+}
+
+TerrainShadowValues SceneServices::terrainShadowValues() const { return {}; }
+
+void SceneServices::playSplashSound(d3dx::Vector3) {}
+
 }  // namespace world

@@ -4,9 +4,11 @@
 // of the scenery detail setting, the kind of landscape, the eye of the frame being
 // drawn, for projected shadows the light, the object lists and the shadow batch, and for
 // objects that make others or go away (emitters and their particles, expiring effects)
-// the way into and out of the object table, the particle setting and the steady wind.
-// The Scene implements it; tests give a small fake. Main thread only.
+// the way into and out of the object table, the particle setting and the steady wind,
+// and for the terrain and the waters the Scene's settings, its terrain shadow values and
+// the splash sound. The Scene implements it; tests give a small fake. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -15,11 +17,22 @@
 #include "engine/mesh/mesh.h"
 #include "engine/sys/content_path.h"
 #include "platform/d3dx/math.h"
+#include "world/scene/scene_settings.h"
 
 namespace world {
 
 class SceneObject;
 class ShadowBatch;
+
+// The shadows the terrain tiles draw of the landscape's own objects.
+struct TerrainShadowValues {
+    // Edge of a tile's finest shadow raster.
+    std::int32_t mapSize = 256;
+    // Alpha of a shadowed texel, 0..255.
+    std::int32_t darkness = 96;
+    // Shifts every level toward coarser uploads (see shadowUploadForLevel).
+    std::int32_t blurBias = 0;
+};
 
 class SceneServices {
 public:
@@ -72,6 +85,16 @@ public:
     // The wind model's direction times its speed (m/s), without gusts or turbulence.
     // The direction is the one the wind comes from: drift goes along the negative.
     [[nodiscard]] virtual d3dx::Vector3 steadyWind() const;
+
+    // ---- terrain and water ----
+    // The defaults suit a stand-in: the settings of a default SceneSettings block, the
+    // default terrain shadow values and a silent splash.
+
+    // The settings the Scene was made with (reflection size, wavy reflections, ...).
+    [[nodiscard]] virtual const SceneSettings& sceneSettings() const;
+    [[nodiscard]] virtual TerrainShadowValues terrainShadowValues() const;
+    // The level's water-splash sound, once, at the place given in world coordinates.
+    virtual void playSplashSound(d3dx::Vector3 positionM);
 };
 
 }  // namespace world

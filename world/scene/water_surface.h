@@ -1,11 +1,16 @@
 #pragma once
 // What the Scene asks of a water object (plain or reflective): the level and the x/z
-// rectangle of its surface, for the surface-height queries, and the contacts of a
-// collision model that dips below it, for the pair test. Water objects implement it
-// beside SceneObject; main thread only.
+// rectangle of its surface, for the surface-height queries, the contacts of a collision
+// model that dips below it, for the pair test, and, for the frame's reflection pass,
+// which reflection texture this frame drew. Water objects implement it beside
+// SceneObject; main thread only.
 
 #include "platform/d3dx/math.h"
 #include "world/collision/collision_contacts.h"
+
+namespace gfx {
+class BaseTexture;
+}
 
 namespace world {
 
@@ -35,6 +40,10 @@ public:
     // Something met the surface at `point` moving with `velocityMps`: a water that
     // splashes shows it there. A water without splashes ignores it.
     virtual void waterSplash(d3dx::Vector3 /*point*/, d3dx::Vector3 /*velocityMps*/) {}
+    // The frame's reflection of the world in the first listed water's plane, drawn this
+    // frame before the water is drawn, or none when the frame drew no reflection. Not
+    // owned; valid until the next call. A water without a reflection layer ignores it.
+    virtual void setReflectionTexture(gfx::BaseTexture* /*texture*/) {}
 };
 
 }  // namespace world

@@ -50,6 +50,24 @@ std::optional<d3dx::Matrix> facingFrom(d3dx::Vector3 from, d3dx::Vector3 toward)
     return d3dx::matrixInverse(d3dx::matrixLookAtLH(from, toward, up));
 }
 
+// Whether the ray from `origin` along `direction` (any length) passes within `radius` of
+// `centre` at or beyond its start: the cheap test before the mesh is tried.
+bool rayMeetsSphere(d3dx::Vector3 origin, d3dx::Vector3 direction, d3dx::Vector3 centre, float radius) {
+    const d3dx::Vector3 toCentre = centre - origin;
+    const float radiusSq = radius * radius;
+    const float distanceSq = d3dx::vec3LengthSq(toCentre);
+    if (distanceSq <= radiusSq) {
+        return true;  // the ray starts inside
+    }
+    const float along = d3dx::vec3Dot(toCentre, direction);
+    const float lengthSq = d3dx::vec3LengthSq(direction);
+    if (along <= 0.0f || lengthSq <= 0.0f) {
+        return false;  // the sphere lies behind the start
+    }
+    // Squared distance from the centre to the ray's nearest point.
+    return distanceSq - along * along / lengthSq <= radiusSq;
+}
+
 d3dx::Matrix squareMatrix(float size, float angleRad, const d3dx::Matrix& facing, d3dx::Vector3 offset) {
     d3dx::Matrix m = d3dx::matrixScaling(size, size, 1.0f) * d3dx::matrixRotationZ(angleRad) * facing;
     m.m[3][0] += offset.x;
@@ -123,7 +141,7 @@ Status Sun::readObjectRecord(sys::TokenReader& in, SceneServices& sceneServices,
     // Without its square the sun draws nothing and hides nothing; that is no reason to
     // refuse the landscape.
     (void)buildSunMesh(sceneServices.currentFolder());
-    boundCentre = position;
+    boundCentre = glarePoint();
     boundRadius = 1.0f;
     boundRadiusSq = 1.0f;
     return S_OK;
@@ -143,10 +161,13 @@ void Sun::writeObjectRecord(RecordWriter& out) const {
     writeGroup(out, "COL2", kShortSeparator, colour2);
 }
 
+d3dx::Vector3 Sun::glarePoint() const { return eye + position; }
+
 void Sun::frustumCull(const CullFrustum& frustum) {
     if (environmentPass) {
         return;
     }
+    boundCentre = glarePoint();
     visible = true;
     onScreen = true;
     for (int i = 0; i < kSunTestPlanes; ++i) {
@@ -161,9 +182,11 @@ void Sun::sunOcclusionTest(std::span<SceneObject* const> objects, d3dx::Vector3 
     if (environmentPass || !onScreen) {
         return;
     }
-    const d3dx::Vector3 direction = position - eyePosition;
+    // Toward the glare, which is drawn at the eye plus the position.
+    const d3dx::Vector3 direction = position;
     for (SceneObject* object : objects) {
-        if (!object || !object->mesh || passedOverByRay(object->type)) {
+        if (!object || !object->mesh || passedOverByRay(object->type) ||
+            !rayMeetsSphere(eyePosition, direction, object->boundCentre, object->boundRadius)) {
             continue;
         }
         const std::optional<d3dx::Matrix> toLocal = d3dx::matrixInverse(object->worldMatrix);
@@ -187,9 +210,10 @@ void Sun::animate(float dtSeconds) {
     fade = std::clamp(onScreen ? fade + step : fade - step, 0.0f, 1.0f);
     spinAngle += spinSpeed * dtSeconds;
 
-    const std::optional<d3dx::Matrix> facing = facingFrom(eye, position);
+    boundCentre = glarePoint();
+    const std::optional<d3dx::Matrix> facing = facingFrom(eye, glarePoint());
     if (!facing) {
-        // The eye sits on the sun's position: no direction to face; the squares stay put.
+        // A position of zero: no direction to face; the squares stay put.
         return;
     }
     const float size = sizeMin + (sizeMax - sizeMin) * fade;

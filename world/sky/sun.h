@@ -1,9 +1,10 @@
 #pragma once
 // The glare of the sun: two textured squares facing the eye, turning slowly in opposite
 // directions and added over the scene. Like the rest of the sky it keeps a fixed offset
-// from the eye. While its position is in view and no mesh lies on the line from the eye
-// toward it, the glare grows to full size; otherwise it shrinks back within a tenth of a
-// second. It owns its square mesh, built when its record is read, and never collides,
+// from the eye: it is drawn at the eye plus its position, and its view test, its
+// occlusion ray and its facing all use that point. While the point is in view and no
+// mesh lies on the line from the eye toward it, the glare grows to full size; otherwise
+// it shrinks back within a tenth of a second. It owns its square mesh, built when its record is read, and never collides,
 // casts or receives shadows or shows in the water reflection. Main thread only.
 
 #include <memory>
@@ -35,7 +36,8 @@ public:
     void drawReflected(DrawLayer& layer, const d3dx::Plane& mirrorPlane) override;
     // Grows or shrinks the glare, turns it and places both squares in front of the eye.
     void animate(float dtSeconds) override;
-    // Always visible; on screen unless outside the left, right, top, bottom or near plane.
+    // Always visible; on screen unless the glare point lies outside the left, right, top,
+    // bottom or near plane.
     void frustumCull(const CullFrustum& frustum) override;
     // On screen: sorted after every other blended object. Never hidden by distance.
     void updateDistanceKey(d3dx::Vector3 eye) override;
@@ -45,9 +47,13 @@ public:
                                           std::string& error) override;
 
     // Clears onScreen at the first listed object whose mesh the ray from `eyePosition`
-    // toward `position` meets, however far along; sky, water, particle, thermal and
-    // projectile objects are passed over.
+    // along `position` (toward the glare) meets, however far along; an object whose world
+    // bounding sphere the ray misses is not tried further. Sky, water, particle, thermal
+    // and projectile objects are passed over.
     void sunOcclusionTest(std::span<SceneObject* const> objects, d3dx::Vector3 eyePosition);
+
+    // Where the glare is drawn, culled and looked at: the eye plus `position`.
+    [[nodiscard]] d3dx::Vector3 glarePoint() const;
 
     // The square of half-size 1 in the z = 0 plane facing -z, with its texture.
     [[nodiscard]] Status buildSunMesh(const sys::ContentFolder& folder);
