@@ -11,7 +11,8 @@ namespace {
 // Reads a model file's values; the first failure is kept and every later read refused.
 class ModelReader {
 public:
-    ModelReader(sys::TokenReader& in, std::string& error, std::string_view file) : in(in), error(error), file(file) {}
+    ModelReader(sys::TokenReader& in, std::string& error, std::string_view file)
+        : in(in), error(error), file(file) {}
 
     [[nodiscard]] bool ok() const { return good; }
 
@@ -56,12 +57,12 @@ public:
 private:
     void fail(const std::string& why) {
         good = false;
-        error = std::string(file) + " " + why;
+        error = file + " " + why;
     }
 
     sys::TokenReader& in;
     std::string& error;
-    std::string_view file;
+    std::string file;
     bool good = true;
 };
 
