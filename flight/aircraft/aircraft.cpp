@@ -49,6 +49,8 @@ Aircraft::Aircraft(dWorldID world, const BodyGraphics& graphics) : world_(world)
 
 Aircraft::~Aircraft() {
     releaseAllMounts();
+    // The joints' ODE joints go first, while their bodies are still there.
+    for (auto& joint : joints_) joint.reset();
     // Out of the scene first, so that nothing there points at a deleted part; the parts
     // the scene held are deleted as they come out.
     for (int i = 0; i < partCount_; ++i) {

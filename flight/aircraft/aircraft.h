@@ -24,6 +24,7 @@
 #include "flight/aircraft/list_node.h"
 #include "flight/aircraft/mounted_object.h"
 #include "flight/body/physics_body.h"
+#include "flight/parts/part_joint.h"
 #include "flight/pilot/pilot_base.h"
 #include "platform/d3dx/math.h"
 #include "world/particles/particle_emitter.h"
@@ -68,6 +69,9 @@ public:
     // Null outside 0 .. kMaxCraftParts - 1 and where no part is.
     [[nodiscard]] PhysicsBody* getPart(int index) override;
     [[nodiscard]] const PhysicsBody* getPart(int index) const;
+    // The joint that hangs part `index` on its parent; null for the root, outside 0 ..
+    // kMaxCraftParts - 1 and for a part without one.
+    [[nodiscard]] PartJoint* getJoint(int index) override;
     // Every part not broken off is woken; every part is put to sleep.
     void enableBodies() override;
     void disableBodies() override;
@@ -235,6 +239,7 @@ private:
     std::array<std::unique_ptr<PhysicsBody>, kMaxCraftParts> ownedParts_{};
     std::array<PhysicsBody*, kMaxCraftParts> parts_{};
     int partCount_ = 0;
+    std::array<std::unique_ptr<PartJoint>, kMaxCraftParts> joints_{};
     std::array<PhysicsBody*, kMaxEngines> engines_{};
     int engineCount_ = 0;
 };

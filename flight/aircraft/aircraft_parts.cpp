@@ -2,11 +2,34 @@
 
 #include "flight/aircraft/aircraft.h"
 
+#include <string>
+
 namespace flight {
 
-int Aircraft::readJoint(std::int32_t type, int /*childIndex*/, sys::TokenReader& /*in*/, std::string& error) {
-    error = "joints of type " + std::to_string(type) + " are not built into this program";
-    return kAircraftRefused;
+PartJoint* Aircraft::getJoint(int index) {
+    return index >= 0 && index < kMaxCraftParts ? joints_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int Aircraft::readJoint(std::int32_t type, int childIndex, sys::TokenReader& in, std::string& error) {
+    PhysicsBody* child = getPart(childIndex);
+    if (!child || childIndex == 0) {
+        error = "no part " + std::to_string(childIndex) + " to hang on a joint";
+        return kAircraftRefused;
+    }
+    auto joint = std::make_unique<PartJoint>(type);
+    if (joint->readJoint(in, *this, error) != S_OK) {
+        return kAircraftRefused;
+    }
+    // The joint must hang the part just read on the parent its record names, so that the
+    // joints and the parent chain describe one tree.
+    if (joint->bi2 != childIndex || joint->bi1 != child->parentIndex) {
+        error = "hangs part " + std::to_string(joint->bi2) + " on part " + std::to_string(joint->bi1) + ", not part " +
+                std::to_string(childIndex) + " on its parent " + std::to_string(child->parentIndex);
+        return kAircraftRefused;
+    }
+    joint->owner = this;
+    joints_[static_cast<std::size_t>(childIndex)] = std::move(joint);
+    return 0;
 }
 
 void Aircraft::placeParts() {
@@ -15,19 +38,49 @@ void Aircraft::placeParts() {
         part.placeFromOffset();
         part.setBodyPosition(part.modelPosition);
     }
+    // Every part at its model pose first: ODE takes the poses of now as the joints' zero.
+    for (int i = 1; i < partCount_; ++i) {
+        if (PartJoint* joint = joints_[static_cast<std::size_t>(i)].get()) joint->createJoint();
+    }
+}
+
+void Aircraft::stepJoints(float dtSeconds, bool gearLive) {
+    for (int i = 1; i < partCount_; ++i) {
+        if (PartJoint* joint = joints_[static_cast<std::size_t>(i)].get()) joint->step(dtSeconds, gearLive);
+    }
+}
+
+bool Aircraft::anyGearMoving() const {
+    for (int i = 1; i < partCount_; ++i) {
+        const PartJoint* joint = joints_[static_cast<std::size_t>(i)].get();
+        if (joint && joint->gear && !joint->gearFailed && joint->gearMoving) return true;
+    }
+    return false;
+}
+
+void Aircraft::breakJointOf(int partIndex) {
+    if (PartJoint* joint = getJoint(partIndex)) joint->breakJoint();
+}
+
+void Aircraft::resetJoints() {
+    for (int i = 1; i < partCount_; ++i) {
+        if (PartJoint* joint = joints_[static_cast<std::size_t>(i)].get()) joint->rebuildJoint();
+    }
+}
+
+void Aircraft::failGear(bool fromTop) {
+    for (int n = 0; n < partCount_; ++n) {
+        const int i = fromTop ? partCount_ - 1 - n : n;
+        PartJoint* joint = joints_[static_cast<std::size_t>(i)].get();
+        if (joint && joint->gear && !joint->gearFailed) {
+            postMessage(kMessageGearFailure);
+            joint->gearFailed = true;
+            return;
+        }
+    }
 }
 
 d3dx::Vector3 Aircraft::takeEngineThrust() { return {}; }
-
-void Aircraft::stepJoints(float /*dtSeconds*/, bool /*gearLive*/) {}
-
-bool Aircraft::anyGearMoving() const { return false; }
-
-void Aircraft::breakJointOf(int /*partIndex*/) {}
-
-void Aircraft::resetJoints() {}
-
-void Aircraft::failGear(bool /*fromTop*/) {}
 
 void Aircraft::failEngine(int /*engineIndex*/) {}
 

@@ -85,18 +85,26 @@ public:
 TEST_F(AircraftLoaderTest, TheGeneratedAircraftLoadsWithItsPartsMassesAndMounts) {
     std::string error;
     ASSERT_EQ(load(error), 0) << error;
-    ASSERT_EQ(craft->partCount(), 7);
-    const char* names[] = {"fuselage", "wing", "tailplane", "fin", "wheelLeft", "wheelRight", "wheelNose"};
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(craft->partCount(), 8);
+    const char* names[] = {"fuselage", "wing", "tailplane", "fin", "wheelLeft", "wheelRight", "wheelNose", "tank"};
+    for (int i = 0; i < 8; ++i) {
         const PhysicsBody& part = *craft->getPart(i);
         EXPECT_EQ(part.name, names[i]);
+        EXPECT_EQ(part.kind, i == 7 ? kKindFuelTank : kKindPlainBody);
+        if (i > 0) {
+            ASSERT_NE(craft->getJoint(i), nullptr) << names[i];
+            EXPECT_EQ(craft->getJoint(i)->jointType, kJointFixed);
+            EXPECT_EQ(craft->getJoint(i)->part1, craft->getPart(0));
+            EXPECT_EQ(craft->getJoint(i)->part2, &part);
+        }
         EXPECT_EQ(part.index, i);
         EXPECT_EQ(part.owner, craft);
         EXPECT_NE(part.mesh, nullptr) << names[i];
         EXPECT_TRUE(part.collisionModel) << names[i];
         EXPECT_EQ(part.parent, i == 0 ? nullptr : craft->getPart(0));
-        EXPECT_EQ(part.material, i >= 4 ? kMaterialWheel : kMaterialOrdinary);
+        EXPECT_EQ(part.material, i >= 4 && i <= 6 ? kMaterialWheel : kMaterialOrdinary);
     }
+    EXPECT_EQ(craft->getJoint(0), nullptr);
     EXPECT_FLOAT_EQ(craft->getPart(0)->mass, 1.5f) << "the root weighs what its record says";
     // A wheel of 0.025 x 0.09 x 0.09 weighs as a sphere of density 1 and a third of that sum.
     const double radius = (0.025 + 0.09 + 0.09) / 3.0;
@@ -178,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "sweep", "Sweep"); }); },
                     kAircraftRefused, "part 0"},
         RefusalCase{"no_part",
-                    [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "\n7\n", "\n0\n"); }); },
+                    [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "\n8\n", "\n0\n"); }); },
                     kAircraftRefused, "part count"},
         RefusalCase{"more_parts_than_a_craft_holds",
-                    [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "\n7\n", "\n51\n"); }); },
+                    [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "\n8\n", "\n51\n"); }); },
                     kAircraftRefused, "part count"},
         RefusalCase{"more_parts_than_the_file_holds",
-                    [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "\n7\n", "\n8\n"); }); },
-                    kAircraftRefused, "part 7"},
+                    [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "\n8\n", "\n9\n"); }); },
+                    kAircraftRefused, "part 8"},
         RefusalCase{"third_part_of_an_unknown_kind",
                     [](AircraftLoaderTest& t) {
                         t.editModel([](std::string& m) { replaceFirst(m, "myType 1 tailplane", "myType 6 tailplane"); });
@@ -202,6 +210,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"root_with_a_joint",
                     [](AircraftLoaderTest& t) { t.editModel([](std::string& m) { replaceFirst(m, "joint 0", "joint 7"); }); },
                     kAircraftRefused, "root part has a joint"},
+        RefusalCase{"joint_on_another_part",
+                    [](AircraftLoaderTest& t) {
+                        t.editModel([](std::string& m) { replaceFirst(m, "bi1 0 bi2 3", "bi1 2 bi2 3"); });
+                    },
+                    kAircraftRefused, "part 3's joint"},
+        RefusalCase{"joint_of_another_part",
+                    [](AircraftLoaderTest& t) {
+                        t.editModel([](std::string& m) { replaceFirst(m, "bi1 0 bi2 3", "bi1 0 bi2 2"); });
+                    },
+                    kAircraftRefused, "part 3's joint"},
+        RefusalCase{"joint_on_a_part_not_read_yet",
+                    [](AircraftLoaderTest& t) {
+                        t.editModel([](std::string& m) { replaceFirst(m, "bi1 0 bi2 3", "bi1 0 bi2 6"); });
+                    },
+                    kAircraftRefused, "does not hold"},
+        RefusalCase{"joint_cut_short",
+                    [](AircraftLoaderTest& t) {
+                        t.editModel([](std::string& m) { m.resize(m.find("bi1 0 bi2 5") + 20); });
+                    },
+                    kAircraftRefused, "part 5's joint"},
         RefusalCase{"channel_out_of_range",
                     [](AircraftLoaderTest& t) {
                         t.editModel([](std::string& m) { replaceFirst(m, "inputs 0 ", "inputs 1 9 1 "); });

@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "flight/aircraft/part_kinds.h"
+#include "flight/parts/part_joint.h"
 
 namespace modelgen {
 namespace {
 
+using flight::kKindFuelTank;
 using flight::kKindPlainBody;
 using flight::kMaterialOrdinary;
 using flight::kMaterialWheel;
@@ -52,6 +54,23 @@ PartSpec wheelPart(dWorldID world, const std::string& name, d3dx::Vector3 offset
     return spec;
 }
 
+// Every part after the root is held rigidly to it: a fixed joint at the part's offset,
+// which places the part on the root in every step.
+void holdOnRoot(ModelSpec& model) {
+    for (std::size_t i = 1; i < model.parts.size(); ++i) {
+        PartSpec& spec = model.parts[i];
+        flight::PartJoint joint(flight::kJointFixed);
+        flight::JointRecord record = joint.jointRecord();
+        record.bi1 = 0;
+        record.bi2 = static_cast<std::int32_t>(i);
+        record.anchor = spec.part->offset;
+        joint.applyJointRecord(record);
+        spec.jointType = flight::kJointFixed;
+        spec.jointRecord.clear();
+        joint.writeJoint(spec.jointRecord);
+    }
+}
+
 // The root weighs what its record says: a box of `mass` and `size`.
 void weighAsBox(flight::PhysicsBody& part, float mass, d3dx::Vector3 size) {
     flight::PartRecord record = part.partRecord();
@@ -78,9 +97,14 @@ ModelSpec firstAircraft(dWorldID world) {
     model.parts.push_back(
         boxPart(world, "tailplane", 0, {0, 0.03f, -0.46f}, {0.5f, 0.02f, 0.14f}, coloured(0.8f, 0.1f, 0.1f)));
     model.parts.push_back(boxPart(world, "fin", 0, {0, 0.12f, -0.46f}, {0.02f, 0.18f, 0.14f}, coloured(0.8f, 0.1f, 0.1f)));
-    model.parts.push_back(wheelPart(world, "wheelLeft", {-0.14f, -0.2f, 0.12f}, 0.045f, 0.025f));
-    model.parts.push_back(wheelPart(world, "wheelRight", {0.14f, -0.2f, 0.12f}, 0.045f, 0.025f));
+    model.parts.push_back(wheelPart(world, "wheelLeft", {-0.14f, -0.2f, -0.08f}, 0.045f, 0.025f));
+    model.parts.push_back(wheelPart(world, "wheelRight", {0.14f, -0.2f, -0.08f}, 0.045f, 0.025f));
     model.parts.push_back(wheelPart(world, "wheelNose", {0.0f, -0.2f, 0.42f}, 0.045f, 0.025f));
+    PartSpec tank = partOf(world, kKindFuelTank, "tank", 0, {0.0f, 0.0f, 0.25f}, kMaterialOrdinary);
+    tank.mesh = meshgen::makeBox(0.08f, 0.06f, 0.12f);
+    tank.material = coloured(0.3f, 0.3f, 0.35f);
+    model.parts.push_back(std::move(tank));
+    holdOnRoot(model);
     model.mounts.mountPoints = {{-0.4f, 0.08f, 0.12f}, {0.4f, 0.08f, 0.12f}};
     model.mounts.guns = {{{-0.25f, 0.1f, 0.3f}, {0, 0, 1}}, {{0.25f, 0.1f, 0.3f}, {0, 0, 1}}};
     model.mounts.viewPoint = {0.0f, 0.12f, 0.1f};
@@ -102,6 +126,7 @@ ModelSpec boxCraft(dWorldID world, const std::string& name, int count) {
                                       coloured(0.3f, 0.4f, 0.8f)));
     }
     model.mounts.guns = {{{0, 0, 0.7f}, {0, 0, 1}}};
+    holdOnRoot(model);
     return model;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The aircraft the generator writes: a high-wing trainer of plain parts on three wheels
-// with a fuel tank in its nose, two mount points under the wing and two guns.
+// with a fuel tank in its nose, every part held to the fuselage by a fixed joint, two
+// mount points under the wing and two guns.
 
 #include <ode/ode.h>
 
