@@ -1,5 +1,6 @@
 #include "tools/modelgen/first_aircraft.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "flight/aircraft/part_kinds.h"
@@ -20,7 +21,8 @@ d3dx::MeshMaterial coloured(float r, float g, float b) {
     return m;
 }
 
-// A part of the kind with its record's identity, place and contact material.
+// A part of the kind with its record's identity, place and contact material. Its drag
+// area is its largest face, so that the flow over it pulls as hard as it would.
 PartSpec partOf(dWorldID world, std::int32_t kind, const std::string& name, std::int32_t parent, d3dx::Vector3 offset,
                 std::int32_t material) {
     PartSpec spec;
@@ -34,11 +36,19 @@ PartSpec partOf(dWorldID world, std::int32_t kind, const std::string& name, std:
     return spec;
 }
 
+void setArea(flight::PhysicsBody& part, float areaM2) {
+    flight::PartRecord record = part.partRecord();
+    record.area = areaM2;
+    record.darea = areaM2;
+    part.applyPartRecord(record);
+}
+
 PartSpec boxPart(dWorldID world, const std::string& name, std::int32_t parent, d3dx::Vector3 offset,
                  d3dx::Vector3 size, d3dx::MeshMaterial material) {
     PartSpec spec = partOf(world, kKindPlainBody, name, parent, offset, kMaterialOrdinary);
     spec.mesh = meshgen::makeBox(size.x, size.y, size.z);
     spec.material = material;
+    setArea(*spec.part, std::max({size.x * size.y, size.y * size.z, size.x * size.z}));
     return spec;
 }
 
@@ -51,6 +61,7 @@ PartSpec wheelPart(dWorldID world, const std::string& name, d3dx::Vector3 offset
         v.normal = {v.normal.y, -v.normal.x, v.normal.z};
     }
     spec.material = coloured(0.1f, 0.1f, 0.1f);
+    setArea(*spec.part, 2.0f * radius * width);
     return spec;
 }
 
@@ -103,6 +114,10 @@ ModelSpec firstAircraft(dWorldID world) {
     PartSpec tank = partOf(world, kKindFuelTank, "tank", 0, {0.0f, 0.0f, 0.25f}, kMaterialOrdinary);
     tank.mesh = meshgen::makeBox(0.08f, 0.06f, 0.12f);
     tank.material = coloured(0.3f, 0.3f, 0.35f);
+    // Inside the fuselage: no flow of its own.
+    flight::PartRecord tankRecord = tank.part->partRecord();
+    tankRecord.passive = true;
+    tank.part->applyPartRecord(tankRecord);
     model.parts.push_back(std::move(tank));
     holdOnRoot(model);
     model.mounts.mountPoints = {{-0.4f, 0.08f, 0.12f}, {0.4f, 0.08f, 0.12f}};
