@@ -31,7 +31,8 @@ inline fs::path dataFolder() {
 }
 
 // The data folder as the build writes it, beside a copy of the program, plus the aircraft
-// and landscape folders the start-up asks for.
+// and landscape folders the start-up asks for when the data folder has none.
+// The data folder's own folders are linked, so nothing is made inside them.
 class ProgramTree {
 public:
     ProgramTree() {
@@ -41,8 +42,8 @@ public:
         std::error_code ec;
         fs::create_hard_link(QX_PROGRAM_PATH, program(), ec);
         if (ec) fs::copy_file(QX_PROGRAM_PATH, program());
-        root.mkdir("models/Trainer");
-        root.mkdir("landscapes/3d/Meadow");
+        if (!fs::exists(root.path() / "models")) root.mkdir("models/Trainer");
+        if (!fs::exists(root.path() / "landscapes")) root.mkdir("landscapes/3d/Meadow");
         root.mkdir("config");
         root.write("leaks.supp", "leak:__interceptor_strdup\nleak:__interceptor_calloc\nleak:__interceptor_malloc\n"
                                  "leak:__interceptor_realloc\n");

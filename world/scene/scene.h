@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/image/device_context.h"
+#include "engine/image/texture.h"
 #include "engine/mesh/mesh.h"
 #include "engine/sys/content_path.h"
 #include "engine/sys/token_reader.h"
@@ -309,7 +310,7 @@ public:
     std::unique_ptr<BroadphaseGrid> staticGrid;
     std::unique_ptr<BroadphaseGrid> dynamicGrid;
     // "shadowmap.jpg" of the terrain folder.
-    std::unique_ptr<gfx::Texture> terrainShadowTexture;
+    std::unique_ptr<image::Texture> terrainShadowTexture;
 
     // ---- light, fog, background and shadow values ----
     std::uint32_t fogColour = 0xFFCCCCEE;
