@@ -10,9 +10,14 @@
 #include <cmath>
 #include <string>
 
+#include "engine/sound/sound_system.h"
+#include "engine/sound/wave_file.h"
 #include "flight/scene/contact_surface.h"
 #include "flight/weapons/bullet.h"
+#include "platform/audio/null_audio_device.h"
+#include "tests/engine/sound/sound_fixtures.h"
 #include "tests/flight/physics_scene_rig.h"
+#include "tests/support/temp_folder.h"
 
 namespace flight {
 namespace {
@@ -223,6 +228,80 @@ TEST(PhysicsSceneContactTest, ARoundBreaksALocalCraftAtItsRootButNotOneFlownElse
     EXPECT_FALSE(remote.dead);
     EXPECT_EQ(remote.messageRecord.code, kMessageNone);
     EXPECT_EQ(round.contactCount, 1) << "no joint with a craft flown elsewhere";
+}
+
+// A body that counts the ground contacts it is told of.
+class GroundCounter final : public PhysicsBody {
+public:
+    using PhysicsBody::PhysicsBody;
+    void onCollision(const world::CollisionContacts& contacts, world::SceneObject* other) override {
+        PhysicsBody::onCollision(contacts, other);
+        if (!other) ++groundContacts;
+    }
+    int groundContacts = 0;
+};
+
+TEST(PhysicsSceneContactTest, APartBrokenOffADeadCraftTouchesTheGroundOncePerStep) {
+    PhysicsSceneRig rig;
+    rig.ground(0.0f);
+    rig.grids();
+    Aircraft& craft = *rig.scene->addAircraft();
+    rig.addPart(craft, {-1, -0.5f, -1}, {1, 0.5f, 1});
+    auto piece = std::make_unique<GroundCounter>(rig.scene->world());
+    piece->setOwnedModel(rig.boxMesh({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}));
+    piece->offset = {0, -3.1f, 0};
+    ASSERT_TRUE(piece->setBodyMass(1.0f, {0.1f, 0.1f, 0.1f}));
+    GroundCounter& broken = *piece;
+    std::unique_ptr<PhysicsBody> part = std::move(piece);
+    ASSERT_EQ(craft.addPart(part), 0);
+    broken.placeFromOffset();
+    rig.finish(craft);
+    craft.moveCraft({0, 3, 0});
+    craft.enableBodies();
+    craft.breakOff(1, kNoAttacker);
+    ASSERT_TRUE(craft.dead);
+    broken.moveCollisionShape();
+
+    rig.scene->physicsStep(testrig::kSceneStepS);
+    EXPECT_EQ(broken.groundContacts, 1) << "once as a body of its own, not again with its wreck";
+}
+
+TEST(PhysicsSceneSoundTest, VolumesReachEverySoundAndStoppingSilencesBodiesAndTheLevel) {
+    testsupport::TempFolder temp;
+    temp.write("engine.wav", soundtest::asText(sound::encodeWave(soundtest::sine(1, 16, 2205))));
+    temp.write("sounds/engine.wav", soundtest::asText(sound::encodeWave(soundtest::sine(1, 16, 2205))));
+    const sys::ContentFolder folder(temp.path());
+    sound::SoundSystem system{std::make_unique<audio::NullAudioDevice>()};
+    ASSERT_EQ(system.initSoundSystem(), S_OK);
+    PhysicsSceneRig rig;
+    rig.scene->soundSystem = &system;
+    rig.scene->setCurrentFolder(folder);
+    const std::int32_t level = rig.scene->addSceneSound("engine.wav");
+    ASSERT_NE(rig.scene->sceneSound(level)->sound, nullptr);
+    Aircraft& craft = rig.boxCraft();
+    PhysicsBody& part = *craft.getPart(0);
+    part.partFolder = folder;
+    part.soundName = "engine.wav";
+    part.setBodySound(&system);
+    ASSERT_TRUE(part.partSound);
+    craft.gunSound = std::make_unique<sound::Sound3D>();
+    ASSERT_EQ(craft.gunSound->load("engine.wav", &system, folder), S_OK);
+
+    rig.scene->settings.engineVolume = 40;
+    rig.scene->settings.effectsVolume = 70;
+    rig.scene->applySceneVolumes();
+    EXPECT_EQ(part.partSound->partSoundVolume(), 40);
+    EXPECT_EQ(craft.gunSound->soundVolume(), 70);
+    EXPECT_EQ(rig.scene->sceneSound(level)->sound->soundVolume(), 70);
+
+    part.startSound();
+    rig.scene->sceneSound(level)->sound->playSoundLoop();
+    rig.scene->updateBodySounds();
+    EXPECT_TRUE(part.partSound->isSoundPlaying());
+    rig.scene->stopBodySounds();
+    EXPECT_FALSE(part.soundPlaying);
+    EXPECT_FALSE(part.partSound->isSoundPlaying());
+    EXPECT_FALSE(rig.scene->sceneSound(level)->sound->isSoundPlaying());
 }
 
 // ---- start points and placement ----
