@@ -1,9 +1,11 @@
 // What a still screen costs: the processor time per second of wall time while a message
 // screen stands in the window, on the real backends, paced to the display as the program
 // runs and, for comparison, drawn as fast as it presents. A figure of 1.0 is one core kept
-// busy; on llvmpipe the paced screen should stay well under 0.5. Run under a display
-// (xvfb-run) or SDL_VIDEODRIVER=offscreen, and ALSOFT_DRIVERS=null without a sound device;
-// the figures that count come from a release build.
+// busy; on llvmpipe the paced screen should stay well under 0.5. The same screen with one
+// small mark that changes at every frame shows what drawing the screen costs when its
+// frames differ (the device draws a frame that repeats the last exactly only once). Run
+// under a display (xvfb-run) or SDL_VIDEODRIVER=offscreen, and ALSOFT_DRIVERS=null
+// without a sound device; the figures that count come from a release build.
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +38,25 @@ struct Figures {
 };
 
 // A message screen left standing: after it has settled, the processor time of the
-// measured span is taken, then the program is asked to end.
+// measured span is taken, then the program is asked to end. `changing`: a small mark in
+// the corner turns from white to grey and back at every frame.
 class StillScreen final : public app::MessageScreen {
 public:
-    explicit StillScreen(Figures& figures) : MessageScreen("Nothing moves on this screen."), figures(figures) {}
+    StillScreen(Figures& figures, bool changing)
+        : MessageScreen("Nothing moves on this screen."), figures(figures), changing(changing) {}
+    [[nodiscard]] Status load() override {
+        const Status s = MessageScreen::load();
+        if (s == S_OK && changing) mark = std::make_unique<gui::ScreenElement>(0.0f, 0.0f, 0.02f, 0.02f, app::currentRenderer(), nullptr, nullptr);
+        return s;
+    }
+    void release() override {
+        mark.reset();
+        MessageScreen::release();
+    }
+    void render() override {
+        MessageScreen::render();
+        if (mark) (void)mark->draw(app::currentRenderer(), (++drawn % 2) != 0 ? 0xFFFFFFFFu : 0xFF808080u);
+    }
     void update() override {
         MessageScreen::update();
         const Clock::time_point now = Clock::now();
@@ -60,6 +77,9 @@ public:
 
 private:
     Figures& figures;
+    bool changing;
+    std::unique_ptr<gui::ScreenElement> mark;
+    long drawn = 0;
     Clock::time_point begun{};
     Clock::time_point measureFrom{};
     double cpuFrom = 0.0;
@@ -78,7 +98,8 @@ fs::path startTree() {
     return root;
 }
 
-// Argument 1: paced as the program runs; 0: no pacing, every frame as fast as it presents.
+// Argument paced 1: paced as the program runs; 0: no pacing, every frame as fast as it
+// presents. Argument changing 1: the mark changes at every frame.
 void StillMessageScreen(benchmark::State& state) {
     // Each run's program lets go of the display when it ends; held here across the runs, so
     // that a server started by xvfb-run does not reset between them and refuse the next.
@@ -90,13 +111,14 @@ void StillMessageScreen(benchmark::State& state) {
     }
     const fs::path root = startTree();
     const bool paced = state.range(0) != 0;
+    const bool changing = state.range(1) != 0;
     for (auto _ : state) {
         app::resetProcessFlags();
         Figures figures;
         app::DesktopProgram program(root, fs::path());
         if (!paced) program.parts.pacer = nullptr;
-        program.parts.runFirstScreen = [&figures] {
-            StillScreen screen(figures);
+        program.parts.runFirstScreen = [&figures, changing] {
+            StillScreen screen(figures, changing);
             (void)screen.run();
         };
         if (app::runProgram(program.parts) != 0 || figures.wallSeconds <= 0.0) {
@@ -110,7 +132,15 @@ void StillMessageScreen(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(root, ec);
 }
-BENCHMARK(StillMessageScreen)->Arg(1)->Arg(0)->ArgNames({"paced"})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(StillMessageScreen)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->ArgNames({"paced", "changing"})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -177,6 +177,7 @@ Status MemoryTexture::lockFaceLevel(CubeFace, std::uint32_t level, LockedRect& o
     if (image == nullptr || image->locked) {
         return D3DERR_INVALIDCALL;
     }
+    if (owner != nullptr) owner->resourceChanging();
     beforeLock(0, level);
     return lockImageLevel(*image, chain.format(), rect, out);
 }
@@ -235,6 +236,7 @@ Status MemoryCubeTexture::lockFaceLevel(CubeFace face, std::uint32_t level, Lock
     if (image == nullptr || image->locked) {
         return D3DERR_INVALIDCALL;
     }
+    if (owner != nullptr) owner->resourceChanging();
     beforeLock(static_cast<int>(face), level);
     return lockImageLevel(*image, chain.format(), rect, out);
 }
@@ -273,6 +275,7 @@ Status MemorySurface::lockRect(LockedRect& out, const Rect* rect, std::uint32_t)
     if (pixels.locked) {
         return D3DERR_INVALIDCALL;
     }
+    if (owner != nullptr) owner->resourceChanging();
     beforeLock();
     return lockImageLevel(pixels, fmt, rect, out);
 }
@@ -314,6 +317,7 @@ Status ByteStore::unlock() {
 }
 
 Status MemoryVertexBuffer::lock(std::uint32_t offset, std::uint32_t size, void** out, std::uint32_t flags) {
+    if (owner != nullptr && (flags & lock::ReadOnly) == 0) owner->resourceChanging();
     const Status s = store.lock(offset, size, out);
     if (s == S_OK) {
         lockFlags = flags;
@@ -330,6 +334,7 @@ Status MemoryVertexBuffer::unlock() {
 }
 
 Status MemoryIndexBuffer::lock(std::uint32_t offset, std::uint32_t size, void** out, std::uint32_t flags) {
+    if (owner != nullptr && (flags & lock::ReadOnly) == 0) owner->resourceChanging();
     const Status s = store.lock(offset, size, out);
     if (s == S_OK) {
         lockFlags = flags;

@@ -25,6 +25,9 @@ public:
     void forget(TrackedResource* r);
     // Detaches every live resource; a device calls this first in its destructor.
     void detachAll();
+    // A resource of this device is about to be locked for writing or to be destroyed: a
+    // device that holds back work which may read it runs that work first.
+    virtual void resourceChanging() {}
 
 protected:
     virtual void resourceGone(TrackedResource* r) = 0;

@@ -116,17 +116,26 @@ INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplayTest,
 
 // Each start under a fresh server as xvfb-run makes it: a program that let go of its only
 // connection before making the window met the server resetting, about one start in five.
+// On a loaded machine every step is slow, not wrong: a server that does not come up is
+// started again and the start not counted, each wait is the generous one of the other
+// tests, and the first start that shows no window ends the test with the program's output.
 TEST(ProgramEndToEnd, TwentyStartsInARowUnderAFreshServerEachShowTheWindow) {
     ASSERT_FALSE(dataFolder().empty()) << "QX_DATA_DIR names the data folder";
     const std::string title = windowTitle();
     ASSERT_FALSE(title.empty());
     constexpr int kStarts = 20;
+    constexpr int kServerRetries = 5;
     int shown = 0;
+    int retries = 0;
     for (int start = 0; start < kStarts; ++start) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
         // The size xvfb-run gives its server: a larger screen makes the reset take longer.
         e2e::XSession x(1280, 1024, e2e::ServerStyle::XvfbRun);
-        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        if (!x.ok()) {
+            ASSERT_LT(++retries, kServerRetries) << "Xvfb did not start, again and again";
+            --start;
+            continue;
+        }
         ProgramTree tree;
         e2e::Child program(tree.program(), tree.folder(), tree.environment(x.name(), x.authorityFile()),
                            tree.log());
@@ -141,12 +150,12 @@ TEST(ProgramEndToEnd, TwentyStartsInARowUnderAFreshServerEachShowTheWindow) {
             kStartMs);
         if (!program.running() || !x.connect()) {
             ADD_FAILURE() << "no window: " << readText(tree.log());
-            continue;
+            break;
         }
         const std::optional<Window> window = x.findWindow(title, kStartMs);
         if (!window) {
             ADD_FAILURE() << "the window never showed: " << readText(tree.log());
-            continue;
+            break;
         }
         ++shown;
         x.requestClose(*window);

@@ -139,7 +139,8 @@ XSession::XSession(int width, int height, ServerStyle style) : deferred(style ==
         close(fds[0]);
         return;
     }
-    const std::string number = readDisplayNumber(fds[0], 20000);
+    // A loaded machine can take long: the server compiles its keymap before it says.
+    const std::string number = readDisplayNumber(fds[0], 60000);
     close(fds[0]);
     if (number.empty()) return;
     displayName = ":" + number;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/base/log.h"
+#include "platform/gfx/gl/draw_analysis.h"
 
 namespace gfx::gl {
 
@@ -15,7 +17,7 @@ struct Program {
     GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, ambient = -1;
     GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPos = -1, lightDir = -1, lightAtt = -1,
           lightSpot = -1;
-    GLint tfactor = -1, bumpMat = -1, fog = -1, fogColor = -1, alphaRef = -1;
+    GLint tfactor = -1, bumpMat = -1, fog = -1, fogColor = -1, alphaRef = -1, diffuse = -1;
     std::array<GLint, kMaxTextureStages> textures{};
 };
 
@@ -152,7 +154,7 @@ private:
 // ---- creation ------------------------------------------------------------------------
 
 GlDevice::GlDevice(SDL_Window* w, void* ctx, const PresentParameters& p, const Caps& caps)
-    : StateDevice(p, caps), window(w), context(ctx) {}
+    : StateDevice(p, caps), window(w), context(ctx), repeat(p.swapEffect == SwapEffect::Discard) {}
 
 std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, void* context, const PresentParameters& params,
                                            std::uint32_t adapter) {
@@ -168,12 +170,13 @@ std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, void* context, co
     caps.maxTextureWidth = caps.maxTextureHeight = static_cast<std::uint32_t>(std::max(maxSize, 64));
     auto device = std::unique_ptr<GlDevice>(new GlDevice(window, context, params, caps));
     device->gl = api;
-    if (!glFormat(params.backBufferFormat, false, device->backFormat) || !renderable(params.backBufferFormat) ||
+    if (!backBufferFormat(params.backBufferFormat, device->backFormat, device->backAlphaIgnored) ||
         !device->makeBackBuffer()) {
         qxlog::write(qxlog::Level::Error, "gfx", "cannot make a back buffer of format %u",
                      static_cast<unsigned>(params.backBufferFormat));
         return nullptr;
     }
+    device->targetAlphaIgnored = device->backAlphaIgnored;
     auto& gl = device->gl;
     gl.GenFramebuffers(1, &device->targetFbo);
     gl.GenVertexArrays(1, &device->vertexArray);
@@ -214,14 +217,29 @@ bool GlDevice::makeBackBuffer() {
                                static_cast<GLsizei>(params.backBufferHeight));
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, backDepthAttachment, GL_RENDERBUFFER, backDepth);
     }
-    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    if (backDepth != 0) {
+        gl.GenFramebuffers(1, &backColourOnlyFbo);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, backColourOnlyFbo);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColour, 0);
+        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, backFbo);
+    }
+    // A stored alpha that the format does not have starts at one, as every clear leaves it.
+    if (backAlphaIgnored) {
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    return true;
 }
 
 void GlDevice::freeBackBuffer() {
     gl.DeleteFramebuffers(1, &backFbo);
+    if (backColourOnlyFbo != 0) gl.DeleteFramebuffers(1, &backColourOnlyFbo);
     gl.DeleteTextures(1, &backColour);
     if (backDepth != 0) gl.DeleteRenderbuffers(1, &backDepth);
-    backFbo = backColour = backDepth = 0;
+    backFbo = backColourOnlyFbo = backColour = backDepth = 0;
 }
 
 // ---- resources -----------------------------------------------------------------------------
@@ -311,6 +329,7 @@ Status GlDevice::depthStencilSurface(std::unique_ptr<Surface>& out) {
 }
 
 Status GlDevice::readBackBuffer(ImageLevel& into) {
+    repeat.release(*this);
     if (into.width != params.backBufferWidth || into.height != params.backBufferHeight) {
         into = makeImageLevel(params.backBufferFormat, params.backBufferWidth, params.backBufferHeight);
     }
@@ -323,25 +342,43 @@ Status GlDevice::readBackBuffer(ImageLevel& into) {
 }
 
 void GlDevice::writeBackBuffer(const ImageLevel& from) {
+    repeat.drawWhole(*this);
     gl.BindTexture(GL_TEXTURE_2D, backColour);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::uint8_t* bytes = from.bytes.data();
+    std::vector<std::uint8_t> opaque;
+    if (backAlphaIgnored) {
+        // The caller's padding bytes are anything; the stored alpha stays one.
+        opaque = from.bytes;
+        for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 0xFF;
+        bytes = opaque.data();
+    }
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(from.width), static_cast<GLsizei>(from.height),
-                     backFormat.format, backFormat.type, from.bytes.data());
+                     backFormat.format, backFormat.type, bytes);
 }
 
 // ---- targets, clears, present ------------------------------------------------------------------
 
-void GlDevice::bindFramebufferForDrawing() {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, drawingToBack ? backFbo : targetFbo);
+void GlDevice::bindFramebufferForDrawing(bool touchesDepth) {
+    if (!drawingToBack) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+        return;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, touchesDepth || backColourOnlyFbo == 0 ? backFbo : backColourOnlyFbo);
 }
 
 Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
-    if (colour == nullptr && (st.depthIsAuto || backDepth == 0) && depth == nullptr) {
+    const bool backAgain = colour == nullptr && (st.depthIsAuto || backDepth == 0) && depth == nullptr;
+    // Held work draws into the back buffer, and must before the binding moves away from it.
+    if (!backAgain) repeat.drawWhole(*this);
+    if (backAgain) {
         drawingToBack = true;
+        targetAlphaIgnored = backAlphaIgnored;
         bindFramebufferForDrawing();
         return S_OK;
     }
     drawingToBack = false;
+    targetAlphaIgnored = false;
     gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     // Colour: a texture level, a cube face level, a surface of its own, or the back buffer.
     GLenum target = GL_TEXTURE_2D;
@@ -359,6 +396,8 @@ Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
         }
     } else if (auto* gs = dynamic_cast<GlSurface*>(colour)) {
         name = gs->glName();
+    } else {
+        targetAlphaIgnored = backAlphaIgnored;
     }
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, level);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -379,9 +418,28 @@ Status GlDevice::submitRenderTarget(Surface* colour, Surface* depth) {
 
 Status GlDevice::submitClear(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb,
                              float z, std::uint32_t stencil) {
-    bindFramebufferForDrawing();
+    if (!drawingToBack) {
+        repeat.drawWhole(*this);
+        return clearNow(rectCount, rects, flags, argb, z, stencil);
+    }
+    ClearWork work;
+    work.rects.assign(rects, rects + rectCount);
+    work.flags = flags;
+    work.argb = argb;
+    work.z = z;
+    work.stencil = stencil;
+    const Viewport& vp = st.viewport;
+    const bool whole = rectCount == 0 && vp.x == 0 && vp.y == 0 && vp.width >= params.backBufferWidth &&
+                       vp.height >= params.backBufferHeight;
+    if (repeat.clear(st, work, whole, *this)) return S_OK;
+    return clearNow(rectCount, rects, flags, argb, z, stencil);
+}
+
+Status GlDevice::clearNow(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb, float z,
+                          std::uint32_t stencil) {
+    bindFramebufferForDrawing((flags & (clearflag::ZBuffer | clearflag::Stencil)) != 0);
     const auto c = argbToFloats(argb);
-    gl.ClearColor(c[0], c[1], c[2], c[3]);
+    gl.ClearColor(c[0], c[1], c[2], targetAlphaIgnored ? 1.0f : c[3]);
     gl.ClearDepth(z);
     gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -412,6 +470,8 @@ Status GlDevice::submitClear(std::uint32_t rectCount, const Rect* rects, std::ui
 }
 
 Status GlDevice::submitPresent() {
+    // A frame that repeats the last exactly is already in the back buffer.
+    if (repeat.endFrame(*this)) ++framesRepeated;
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
@@ -427,17 +487,25 @@ Status GlDevice::submitPresent() {
 }
 
 Status GlDevice::submitReset(const PresentParameters& p) {
+    repeat = FrameRepeat(p.swapEffect == SwapEffect::Discard);
     GlFormat f;
-    if (!glFormat(p.backBufferFormat, false, f) || !renderable(p.backBufferFormat)) return D3DERR_INVALIDCALL;
+    bool alphaIgnored = false;
+    if (!backBufferFormat(p.backBufferFormat, f, alphaIgnored)) return D3DERR_INVALIDCALL;
     freeBackBuffer();
     const PresentParameters old = params;
+    const GlFormat oldFormat = backFormat;
+    const bool oldAlphaIgnored = backAlphaIgnored;
     params = p;
     backFormat = f;
+    backAlphaIgnored = alphaIgnored;
     if (!makeBackBuffer()) {
         params = old;
+        backFormat = oldFormat;
+        backAlphaIgnored = oldAlphaIgnored;
         return D3DERR_NOTAVAILABLE;
     }
     drawingToBack = true;
+    targetAlphaIgnored = backAlphaIgnored;
     SDL_GL_SetSwapInterval(p.fullScreenPresentationInterval == presentinterval::Immediate ? 0 : 1);
     bindFramebufferForDrawing();
     return S_OK;
@@ -520,6 +588,7 @@ Program* GlDevice::programFor(const ShaderKey& key) {
     p->fog = u("uFog");
     p->fogColor = u("uFogColor");
     p->alphaRef = u("uAlphaRef");
+    p->diffuse = u("uDiffuse");
     for (int i = 0; i < kMaxTextureStages; ++i) {
         p->textures[static_cast<std::size_t>(i)] = u(("uTex" + std::to_string(i)).c_str());
     }
@@ -529,7 +598,10 @@ Program* GlDevice::programFor(const ShaderKey& key) {
 }
 
 void GlDevice::applyRasterState() {
-    bindFramebufferForDrawing();
+    // Without a depth or stencil test a draw neither reads nor writes the depth buffer;
+    // leaving it unbound lets Mesa's software rasteriser take its fast path for
+    // screen-aligned quads, which it never takes with a depth buffer bound.
+    bindFramebufferForDrawing(st.rs(RenderState::ZEnable) != 0 || st.rs(RenderState::StencilEnable) != 0);
     const Viewport& vp = st.viewport;
     gl.Viewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
                 static_cast<GLsizei>(vp.height));
@@ -553,7 +625,7 @@ void GlDevice::applyRasterState() {
     }
     const std::uint32_t mask = st.rs(RenderState::ColorWriteEnable);
     gl.ColorMask((mask & colorwrite::Red) != 0, (mask & colorwrite::Green) != 0, (mask & colorwrite::Blue) != 0,
-                 (mask & colorwrite::Alpha) != 0);
+                 (mask & colorwrite::Alpha) != 0 && !targetAlphaIgnored);
 
     // A triangle turning counter-clockwise on the y-down screen turns clockwise in GL's
     // window coordinates, which are the screen's rows unchanged.
@@ -590,7 +662,7 @@ void GlDevice::applyRasterState() {
     }
 }
 
-void GlDevice::applyUniforms(const Program& p, const ShaderKey& key) {
+void GlDevice::applyUniforms(const Program& p, const ShaderKey& key, std::uint32_t diffuse) {
     gl.UseProgram(p.id);
     const d3dx::Matrix& world = st.transform(TransformState::World);
     const d3dx::Matrix& view = st.transform(TransformState::View);
@@ -668,9 +740,10 @@ void GlDevice::applyUniforms(const Program& p, const ShaderKey& key) {
     for (int i = 0; i < kMaxTextureStages; ++i) {
         gl.Uniform1i(p.textures[static_cast<std::size_t>(i)], i);
     }
+    if (key.constantDiffuse) gl.Uniform4fv(p.diffuse, 1, argbToFloats(diffuse).data());
 }
 
-void GlDevice::applyTextures(const ShaderKey& key) {
+void GlDevice::applyTextures(const ShaderKey& key, const DrawCall& d) {
     for (int i = 0; i < key.stageCount; ++i) {
         const StageKey& sk = key.stages[static_cast<std::size_t>(i)];
         if (sk.texture == TextureKind::None) continue;
@@ -685,7 +758,8 @@ void GlDevice::applyTextures(const ShaderKey& key) {
         gl.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(top));
         const GLuint s = samplers[static_cast<std::size_t>(i)];
         gl.BindSampler(static_cast<GLuint>(i), s);
-        const std::uint32_t mip = t->levelCount() > 1 ? st.ts(i, StageState::MipFilter) : filter::None;
+        std::uint32_t mip = t->levelCount() > 1 ? st.ts(i, StageState::MipFilter) : filter::None;
+        if (mip != filter::None && onlyMagnified(key, d, i, top)) mip = filter::None;
         gl.SamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter(st.ts(i, StageState::MinFilter), mip)));
         gl.SamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
                              st.ts(i, StageState::MagFilter) == filter::Point ? GL_NEAREST : GL_LINEAR);
@@ -696,6 +770,33 @@ void GlDevice::applyTextures(const ShaderKey& key) {
         gl.SamplerParameterf(s, GL_TEXTURE_LOD_BIAS, bitsFloat(st.ts(i, StageState::MipMapLodBias)));
     }
     gl.ActiveTexture(GL_TEXTURE0);
+}
+
+bool GlDevice::onlyMagnified(const ShaderKey& key, const DrawCall& d, int stage, std::uint32_t topLevel) const {
+    const StageKey& sk = key.stages[static_cast<std::size_t>(stage)];
+    const bool bumped = stage > 0 && (key.stages[static_cast<std::size_t>(stage) - 1].colorOp == top::BumpEnvMap ||
+                                      key.stages[static_cast<std::size_t>(stage) - 1].colorOp == top::BumpEnvMapLuminance);
+    // The vertices' own coordinates, unmoved: anything else is not known from them. With
+    // one filter for both, where GL puts the switch between them does not matter either.
+    const std::uint32_t minF = st.ts(stage, StageState::MinFilter);
+    const bool sameFilters = (minF == filter::Linear || minF == filter::Anisotropic) ==
+                             (st.ts(stage, StageState::MagFilter) != filter::Point);
+    if (sk.texture != TextureKind::Flat || (sk.texCoordIndex & tci::ModeMask) != tci::PassThru ||
+        (sk.transformFlags & 0xFFu) != ttff::Disable || bumped || !sameFilters ||
+        bitsFloat(st.ts(stage, StageState::MipMapLodBias)) > 0.0f) {
+        return false;
+    }
+    SurfaceDesc base;
+    if (failed(static_cast<Texture*>(st.textures[static_cast<std::size_t>(stage)].object)->levelDesc(topLevel, base))) {
+        return false;
+    }
+    const auto scale = largestTexelsPerPixel(d, static_cast<int>(sk.texCoordIndex), base.width, base.height);
+    // At a scale of at most one GL magnifies from the base level whichever mip filter is
+    // set. Its scale may be an estimate up to a factor of the square root of two above
+    // the true one: below a level-of-detail of one half the nearest mip level is still
+    // the base level, and a linear mip filter gets the margin whole.
+    const float limit = st.ts(stage, StageState::MipFilter) == filter::Point ? 1.0f : 0.70710678f;
+    return scale && *scale <= limit;
 }
 
 void GlDevice::bindVertices(const DrawCall& d) {
@@ -735,14 +836,57 @@ void GlDevice::bindVertices(const DrawCall& d) {
     }
 }
 
+ContentVersions GlDevice::contentVersions(const DrawCall& d) const {
+    ContentVersions v;
+    for (int i = 0; i < kMaxTextureStages; ++i) {
+        BaseTexture* t = st.textures[static_cast<std::size_t>(i)].object;
+        if (auto* flat = dynamic_cast<GlTexture*>(t)) v.textures[static_cast<std::size_t>(i)] = flat->contentVersion();
+        if (auto* cube = dynamic_cast<GlCubeTexture*>(t)) v.textures[static_cast<std::size_t>(i)] = cube->contentVersion();
+    }
+    if (auto* vb = dynamic_cast<GlVertexBuffer*>(d.vertexBuffer)) v.vertexBuffer = vb->contentVersion();
+    if (auto* ib = dynamic_cast<GlIndexBuffer*>(d.indexBuffer)) v.indexBuffer = ib->contentVersion();
+    return v;
+}
+
+void GlDevice::runHeld(const HeldWork& work) {
+    DeviceState live = std::move(st);
+    st = work.state;
+    if (work.isDraw) {
+        (void)drawNow(work.draw);
+    } else {
+        (void)clearNow(static_cast<std::uint32_t>(work.clear.rects.size()), work.clear.rects.data(), work.clear.flags,
+                       work.clear.argb, work.clear.z, work.clear.stencil);
+    }
+    st = std::move(live);
+}
+
+void GlDevice::resourceChanging() { repeat.release(*this); }
+
 Status GlDevice::submitDraw(const DrawCall& d) {
+    if (!drawingToBack) {
+        repeat.drawWhole(*this);
+        return drawNow(d);
+    }
+    if (repeat.draw(st, d, contentVersions(d), *this)) return S_OK;
+    const Status s = drawNow(d);
+    // A draw that fails must fail every time, so its frame is never left undrawn.
+    if (failed(s)) repeat.drawWhole(*this);
+    return s;
+}
+
+Status GlDevice::drawNow(const DrawCall& d) {
     std::array<TextureKind, kMaxTextureStages> kinds{};
     for (int i = 0; i < kMaxTextureStages; ++i) {
         BaseTexture* t = st.textures[static_cast<std::size_t>(i)].object;
         if (dynamic_cast<GlTexture*>(t) != nullptr) kinds[static_cast<std::size_t>(i)] = TextureKind::Flat;
         if (dynamic_cast<GlCubeTexture*>(t) != nullptr) kinds[static_cast<std::size_t>(i)] = TextureKind::Cube;
     }
-    const ShaderKey key = makeShaderKey(st, d.fvf, kinds);
+    ShaderKey key = makeShaderKey(st, d.fvf, kinds);
+    // A screen quad or text in one colour: that colour as a uniform keeps the program to a
+    // texture lookup times a constant.
+    std::optional<std::uint32_t> diffuse;
+    if ((d.fvf & fvf::PositionMask) == fvf::XyzRhw && !key.lighting) diffuse = commonDiffuse(d);
+    key.constantDiffuse = diffuse.has_value();
     Program* program = programFor(key);
     if (program == nullptr) {
         if (!shaderFailureLogged) {
@@ -752,8 +896,8 @@ Status GlDevice::submitDraw(const DrawCall& d) {
         return E_FAIL;
     }
     applyRasterState();
-    applyUniforms(*program, key);
-    applyTextures(key);
+    applyUniforms(*program, key, diffuse.value_or(0));
+    applyTextures(key, d);
     gl.BindVertexArray(vertexArray);
     bindVertices(d);
     const GLenum mode = primitiveMode(d.type);

@@ -2,13 +2,15 @@
 // The device on OpenGL 3.3 core. It draws into its own back buffer (a texture with a
 // depth-stencil buffer), stored top row first like every render target, and copies
 // it to the window on present. The fixed-function pipeline is emulated by programs
-// generated from the state of each draw and kept by their key. Owns its GL context.
+// generated from the state of each draw and kept by their key. A frame that repeats the
+// last one exactly is not drawn again (frame_repeat.h). Owns its GL context.
 
 #include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "platform/gfx/gl/frame_repeat.h"
 #include "platform/gfx/gl/gl_api.h"
 #include "platform/gfx/gl/gl_resources.h"
 #include "platform/gfx/gl/shader_gen.h"
@@ -21,7 +23,7 @@ namespace gfx::gl {
 
 struct Program;
 
-class GlDevice final : public StateDevice {
+class GlDevice final : public StateDevice, private FrameRepeat::Runner {
 public:
     // Takes over the context, which must be current. Null on failure (logged).
     [[nodiscard]] static std::unique_ptr<GlDevice> create(SDL_Window* window, void* context,
@@ -47,6 +49,9 @@ public:
     [[nodiscard]] Status depthStencilSurface(std::unique_ptr<Surface>& out) override;
     bool showCursor(bool show) override;
 
+    // Presents that found the back buffer already holding their frame, for tests.
+    [[nodiscard]] std::uint64_t repeatedFrames() const { return framesRepeated; }
+
     // For the back buffer's surface.
     [[nodiscard]] Status readBackBuffer(ImageLevel& into);
     void writeBackBuffer(const ImageLevel& from);
@@ -59,17 +64,29 @@ protected:
     Status submitReset(const PresentParameters& params) override;
     Status submitRenderTarget(Surface* colour, Surface* depth) override;
     Status submitCursor(std::uint32_t hotX, std::uint32_t hotY, const ImageLevel& image) override;
+    void resourceChanging() override;
 
 private:
     GlDevice(SDL_Window* window, void* context, const PresentParameters& params, const Caps& caps);
     [[nodiscard]] bool makeBackBuffer();
     void freeBackBuffer();
     [[nodiscard]] Program* programFor(const ShaderKey& key);
+    // The work itself, as it runs when it is not held.
+    Status clearNow(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb, float z,
+                    std::uint32_t stencil);
+    Status drawNow(const DrawCall& d);
+    void runHeld(const HeldWork& work) override;
+    [[nodiscard]] ContentVersions contentVersions(const DrawCall& d) const;
     void applyRasterState();
-    void applyUniforms(const Program& p, const ShaderKey& key);
-    void applyTextures(const ShaderKey& key);
+    // `diffuse`: the draw's one vertex colour when the key says it has one.
+    void applyUniforms(const Program& p, const ShaderKey& key, std::uint32_t diffuse);
+    void applyTextures(const ShaderKey& key, const DrawCall& d);
+    // Whether every pixel of a pre-transformed draw magnifies the stage's texture, whose
+    // base level is `topLevel`, so that no mip level beyond it can be sampled.
+    [[nodiscard]] bool onlyMagnified(const ShaderKey& key, const DrawCall& d, int stage, std::uint32_t topLevel) const;
     void bindVertices(const DrawCall& d);
-    void bindFramebufferForDrawing();
+    // `touchesDepth`: the work ahead tests or writes depth or stencil.
+    void bindFramebufferForDrawing(bool touchesDepth = true);
 
     SDL_Window* window;
     void* context;
@@ -79,6 +96,11 @@ private:
     GLuint backDepth = 0;  // renderbuffer, 0 without a depth buffer
     GLenum backDepthAttachment = GL_DEPTH_ATTACHMENT;
     GLuint backFbo = 0;
+    GLuint backColourOnlyFbo = 0;  // the back buffer's colour alone, 0 without a depth buffer
+    // The back buffer's storage has an alpha its format lacks (kept at one), and whether
+    // the current colour target is that storage.
+    bool backAlphaIgnored = false;
+    bool targetAlphaIgnored = false;
     GLuint targetFbo = 0;
     bool drawingToBack = true;
     GLuint vertexArray = 0;
@@ -88,6 +110,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Program>> programs;
     SDL_Cursor* cursor = nullptr;
     bool shaderFailureLogged = false;
+    FrameRepeat repeat;
+    std::uint64_t framesRepeated = 0;
 };
 
 }  // namespace gfx::gl

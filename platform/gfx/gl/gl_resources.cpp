@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/gl_resources.h"
 
+#include <atomic>
+
 namespace gfx::gl {
 
 namespace {
@@ -31,7 +33,10 @@ bool glFormat(Format f, bool hasS3tc, GlFormat& out) {
     // Pixels are little-endian words with alpha or padding on top, so BGRA with the
     // reversed packed types reads them as stored. X formats store no alpha, so their
     // alpha reads (and blends) as one.
-    case Format::A8R8G8B8: out = make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); return true;
+    // Unsized, so that the driver may keep the words as they come: a sized RGBA8 makes
+    // Mesa store them in RGBA order, which its software rasteriser samples only on its
+    // slow general path and cannot copy to a BGRA window without a shader.
+    case Format::A8R8G8B8: out = make(GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); return true;
     case Format::X8R8G8B8: out = swizzled(make(GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV), GL_RED, GL_GREEN, GL_BLUE, GL_ONE); return true;
     case Format::R8G8B8: out = make(GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE); return true;
     case Format::R5G6B5: out = make(GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5); return true;
@@ -55,6 +60,18 @@ bool glFormat(Format f, bool hasS3tc, GlFormat& out) {
     }
 }
 
+bool backBufferFormat(Format f, GlFormat& out, bool& alphaIgnored) {
+    alphaIgnored = false;
+    if (f == Format::X8R8G8B8) {
+        // Stored with an alpha channel in the window's own byte order, so that present
+        // is a plain copy; the device keeps that alpha at one.
+        out = make(GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
+        alphaIgnored = true;
+        return true;
+    }
+    return glFormat(f, false, out) && renderable(f);
+}
+
 bool glDepthFormat(Format f, GLenum& internalFormat) {
     switch (f) {
     case Format::D16: internalFormat = GL_DEPTH_COMPONENT16; return true;
@@ -63,6 +80,11 @@ bool glDepthFormat(Format f, GLenum& internalFormat) {
     case Format::D32: internalFormat = GL_DEPTH_COMPONENT32; return true;
     default: return false;
     }
+}
+
+std::uint64_t nextContentVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 bool renderable(Format f) {
@@ -124,6 +146,7 @@ GlTexture::GlTexture(ResourceTracker* tracker, const Api& api, std::uint32_t wid
 
 GlTexture::~GlTexture() {
     if (tracker() != nullptr) {
+        tracker()->resourceChanging();
         gl.DeleteTextures(1, &texture);
     }
 }
@@ -135,6 +158,7 @@ void GlTexture::detach() {
 }
 
 void GlTexture::upload(std::uint32_t level) {
+    version = nextContentVersion();
     if (tracker() == nullptr) return;
     gl.BindTexture(GL_TEXTURE_2D, texture);
     uploadImage(gl, GL_TEXTURE_2D, level, glf, *chain.find(0, level));
@@ -166,6 +190,7 @@ GlCubeTexture::GlCubeTexture(ResourceTracker* tracker, const Api& api, std::uint
 
 GlCubeTexture::~GlCubeTexture() {
     if (tracker() != nullptr) {
+        tracker()->resourceChanging();
         gl.DeleteTextures(1, &texture);
     }
 }
@@ -177,6 +202,7 @@ void GlCubeTexture::detach() {
 }
 
 void GlCubeTexture::upload(int face, std::uint32_t level) {
+    version = nextContentVersion();
     if (tracker() == nullptr) return;
     gl.BindTexture(GL_TEXTURE_CUBE_MAP, texture);
     uploadImage(gl, GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), level, glf, *chain.find(face, level));
@@ -223,7 +249,10 @@ void GlSurface::release() {
 }
 
 GlSurface::~GlSurface() {
-    if (tracker() != nullptr) release();
+    if (tracker() != nullptr) {
+        tracker()->resourceChanging();
+        release();
+    }
 }
 
 void GlSurface::detach() {

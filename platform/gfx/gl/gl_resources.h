@@ -21,9 +21,17 @@ struct GlFormat {
 };
 // False for a format the backend cannot store.
 [[nodiscard]] bool glFormat(Format f, bool hasS3tc, GlFormat& out);
+// The storage of a back buffer of format `f`. `alphaIgnored`: the format has no alpha
+// but the storage has, which the device must then keep at one (draws leave it alone,
+// clears and uploads write one) so that it reads and blends as the format's one.
+[[nodiscard]] bool backBufferFormat(Format f, GlFormat& out, bool& alphaIgnored);
 [[nodiscard]] bool glDepthFormat(Format f, GLenum& internalFormat);
 // Whether GL can draw into textures of the format.
 [[nodiscard]] bool renderable(Format f);
+
+// A number that no content of any resource had before: textures and buffers take a new
+// one whenever their GL copy changes, so that equal numbers mean equal contents.
+[[nodiscard]] std::uint64_t nextContentVersion();
 
 class GlTexture final : public MemoryTexture {
 public:
@@ -32,6 +40,7 @@ public:
     ~GlTexture() override;
     void detach() override;
     [[nodiscard]] GLuint name() const { return texture; }
+    [[nodiscard]] std::uint64_t contentVersion() const { return version; }
 
 protected:
     void beforeLock(int face, std::uint32_t level) override;
@@ -42,6 +51,7 @@ private:
     const Api& gl;
     GlFormat glf;
     GLuint texture = 0;
+    std::uint64_t version = nextContentVersion();
 };
 
 class GlCubeTexture final : public MemoryCubeTexture {
@@ -51,6 +61,7 @@ public:
     ~GlCubeTexture() override;
     void detach() override;
     [[nodiscard]] GLuint name() const { return texture; }
+    [[nodiscard]] std::uint64_t contentVersion() const { return version; }
 
 protected:
     void beforeLock(int face, std::uint32_t level) override;
@@ -61,6 +72,7 @@ private:
     const Api& gl;
     GlFormat glf;
     GLuint texture = 0;
+    std::uint64_t version = nextContentVersion();
 };
 
 // A render target of its own (a texture nobody samples) or a depth-stencil buffer.
@@ -107,21 +119,27 @@ public:
     GlBuffer(ResourceTracker* tracker, const Api& api, std::uint32_t length, Layout layout)
         : Memory(tracker, length, layout), object(api, this->bytes()) {}
     ~GlBuffer() override {
-        if (this->tracker() != nullptr) object.release();
+        if (this->tracker() != nullptr) {
+            this->tracker()->resourceChanging();
+            object.release();
+        }
     }
     void detach() override {
         object.release();
         Memory::detach();
     }
     [[nodiscard]] GLuint name() const { return object.name(); }
+    [[nodiscard]] std::uint64_t contentVersion() const { return version; }
 
 protected:
     void written(std::uint32_t offset, std::uint32_t size, std::uint32_t) override {
+        version = nextContentVersion();
         if (this->tracker() != nullptr) object.upload(offset, size, this->bytes());
     }
 
 private:
     GlBufferObject object;
+    std::uint64_t version = nextContentVersion();
 };
 
 using GlVertexBuffer = GlBuffer<MemoryVertexBuffer, std::uint32_t>;

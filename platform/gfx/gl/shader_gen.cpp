@@ -37,11 +37,13 @@ std::string ShaderKey::bytes() const {
     put(alphaFunc);
     put(clipPlane);
     put(flatShade);
+    put(constantDiffuse);
     put(static_cast<std::uint32_t>(stageCount));
     for (int i = 0; i < stageCount; ++i) {
         const StageKey& s = stages[static_cast<std::size_t>(i)];
         for (std::uint32_t v : {s.colorOp, s.colorArg1, s.colorArg2, s.alphaOp, s.alphaArg1, s.alphaArg2, s.resultArg,
-                                s.texCoordIndex, s.transformFlags, static_cast<std::uint32_t>(s.texture)}) {
+                                s.texCoordIndex, s.transformFlags, static_cast<std::uint32_t>(s.texture),
+                                static_cast<std::uint32_t>(s.signedTexture)}) {
             put(v);
         }
     }
@@ -130,6 +132,8 @@ ShaderKey makeShaderKey(const DeviceState& st, std::uint32_t f, const std::array
         s.texCoordIndex = st.ts(i, StageState::TexCoordIndex);
         s.transformFlags = st.ts(i, StageState::TextureTransformFlags);
         s.texture = bound[static_cast<std::size_t>(i)];
+        const BaseTexture* t = st.textures[static_cast<std::size_t>(i)].object;
+        s.signedTexture = s.texture != TextureKind::None && t != nullptr && t->format() == Format::V8U8;
         k.stageCount = i + 1;
     }
     return k;
@@ -343,6 +347,23 @@ std::string sampleCode(const StageKey& sk, int stage) {
     return s;
 }
 
+// Whether the stage may leave out the clamp of its result: it selects or multiplies
+// values that all lie in 0..1 (every argument does but a signed texture's), and both its
+// operations take its texture. The second condition is Mesa's, not arithmetic's: its
+// software rasteriser's fast path for screen quads, which only a program without the
+// clamp reaches, swaps red and blue of a colour that no texture enters (Mesa 22.3).
+bool mayLeaveOutClamp(const StageKey& sk) {
+    const auto plainWithTexture = [](std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
+        const bool first = (arg1 & ta::SelectMask) == ta::Texture;
+        const bool second = (arg2 & ta::SelectMask) == ta::Texture;
+        return (op == top::SelectArg1 && first) || (op == top::SelectArg2 && second) ||
+               (op == top::Modulate && (first || second));
+    };
+    return sk.texture != TextureKind::None && !sk.signedTexture &&
+           plainWithTexture(sk.colorOp, sk.colorArg1, sk.colorArg2) &&
+           plainWithTexture(sk.alphaOp, sk.alphaArg1, sk.alphaArg2);
+}
+
 std::string stageCode(const StageKey& sk, int stage) {
     const std::string i = std::to_string(stage);
     const std::string tex = "tex" + i;
@@ -360,7 +381,13 @@ std::string stageCode(const StageKey& sk, int stage) {
                                               argument(sk.alphaArg2, tex, true), tex);
     const char* target = sk.resultArg == ta::Temp ? "temp" : "current";
     s += "    {\n        vec3 c = (" + colour + ").rgb;\n        float a = (" + alpha + ").a;\n";
-    s += std::string("        ") + target + " = clamp(vec4(c, a), 0.0, 1.0);\n    }\n";
+    if (mayLeaveOutClamp(sk)) {
+        // Nothing to clamp; a program this plain is one that Mesa's software rasteriser
+        // can run on its fast path for screen quads.
+        s += std::string("        ") + target + " = vec4(c, a);\n    }\n";
+    } else {
+        s += std::string("        ") + target + " = clamp(vec4(c, a), 0.0, 1.0);\n    }\n";
+    }
     return s;
 }
 
@@ -377,8 +404,9 @@ std::string fragmentShaderSource(const ShaderKey& k) {
         if (sk.texture == TextureKind::Cube) s += "uniform samplerCube uTex" + std::to_string(i) + ";\n";
     }
     s += "uniform vec4 uTFactor;\nuniform vec4 uBumpMat[8];\nuniform vec4 uFog;\nuniform vec4 uFogColor;\n";
-    s += "uniform float uAlphaRef;\nout vec4 fragColor;\n";
-    s += "void main() {\n    vec4 diffuse = vDiffuse;\n    vec4 specular = vSpecular;\n";
+    s += "uniform float uAlphaRef;\nuniform vec4 uDiffuse;\nout vec4 fragColor;\n";
+    s += std::string("void main() {\n    vec4 diffuse = ") + (k.constantDiffuse ? "uDiffuse" : "vDiffuse") +
+         ";\n    vec4 specular = vSpecular;\n";
     s += "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n    vec2 bump = vec2(0.0);\n";
     for (int i = 0; i < k.stageCount; ++i) s += stageCode(k.stages[static_cast<std::size_t>(i)], i);
     if (k.specular) s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";

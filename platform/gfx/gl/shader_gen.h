@@ -25,6 +25,7 @@ struct StageKey {
     std::uint32_t texCoordIndex = 0;
     std::uint32_t transformFlags = 0;
     TextureKind texture = TextureKind::None;
+    bool signedTexture = false;  // the bound texture holds signed values (V8U8)
 };
 
 struct ShaderKey {
@@ -42,6 +43,9 @@ struct ShaderKey {
     std::uint32_t alphaFunc = cmp::Always;
     bool clipPlane = false;
     bool flatShade = false;
+    // Every vertex of the draw has one diffuse colour, which the program then takes from
+    // a uniform instead of interpolating it.
+    bool constantDiffuse = false;
     int stageCount = 0;
     std::array<StageKey, kMaxTextureStages> stages{};
 

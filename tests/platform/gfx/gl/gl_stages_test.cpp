@@ -94,6 +94,52 @@ TEST_F(GlStageFixture, AlphaBlendingUsesTheBlendFactors) {
     expectRgb(pixel(8, 8), 0xFF007F);
 }
 
+// How the X8R8G8B8 back buffer's pixels were given an alpha of zero, which its format
+// does not have.
+enum class ZeroAlphaWrite { Draw, Clear, Lock };
+
+struct MissingAlphaCase {
+    const char* name;
+    ZeroAlphaWrite write;
+};
+
+class GlMissingAlphaTest : public GlStageFixture, public ::testing::WithParamInterface<MissingAlphaCase> {};
+
+TEST_P(GlMissingAlphaTest, TheBackBuffersAlphaReadsAndBlendsAsOne) {
+    constexpr std::uint32_t kRedWithoutAlpha = 0x00FF0000u;
+    ASSERT_EQ(device->setTextureStageState(0, StageState::ColorOp, top::SelectArg2), S_OK);
+    ASSERT_EQ(device->setTextureStageState(0, StageState::AlphaOp, top::SelectArg2), S_OK);
+    switch (GetParam().write) {
+    case ZeroAlphaWrite::Draw: drawQuad(kRedWithoutAlpha); break;
+    case ZeroAlphaWrite::Clear:
+        ASSERT_EQ(device->clear(0, nullptr, clearflag::Target, kRedWithoutAlpha, 1.0f, 0), S_OK);
+        break;
+    case ZeroAlphaWrite::Lock: {
+        LockedRect locked;
+        ASSERT_EQ(back->lockRect(locked), S_OK);
+        for (std::uint32_t y = 0; y < 16; ++y) {
+            auto* row = static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch);
+            for (std::uint32_t x = 0; x < 16; ++x) std::memcpy(row + 4 * x, &kRedWithoutAlpha, 4);
+        }
+        ASSERT_EQ(back->unlockRect(), S_OK);
+        break;
+    }
+    }
+    EXPECT_EQ(pixel(8, 8), 0xFFFF0000u);
+    // Green weighed by the destination's alpha, and none of the red underneath.
+    ASSERT_EQ(device->setRenderState(RenderState::AlphaBlendEnable, 1), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::SrcBlend, blend::DestAlpha), S_OK);
+    ASSERT_EQ(device->setRenderState(RenderState::DestBlend, blend::InvDestAlpha), S_OK);
+    drawQuad(0x0000FF00u);
+    expectRgb(pixel(8, 8), 0x00FF00);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, GlMissingAlphaTest,
+                         ::testing::Values(MissingAlphaCase{"draw", ZeroAlphaWrite::Draw},
+                                           MissingAlphaCase{"clear", ZeroAlphaWrite::Clear},
+                                           MissingAlphaCase{"lock", ZeroAlphaWrite::Lock}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GlStageFixture, ClipPlaneCutsInWorldSpace) {
     struct V {
         float x, y, z;
