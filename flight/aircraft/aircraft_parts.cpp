@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "flight/parts/engine_part.h"
+#include "flight/parts/fuel_tank_part.h"
+
 namespace flight {
 
 PartJoint* Aircraft::getJoint(int index) {
@@ -80,16 +83,59 @@ void Aircraft::failGear(bool fromTop) {
     }
 }
 
-d3dx::Vector3 Aircraft::takeEngineThrust() { return {}; }
+namespace {
 
-void Aircraft::failEngine(int /*engineIndex*/) {}
+// The engine behind an engine slot: every part of kind 3 a model file makes is one.
+EnginePart* asEngine(PhysicsBody* part) { return dynamic_cast<EnginePart*>(part); }
 
-void Aircraft::startEngines() {}
+}  // namespace
 
-void Aircraft::refuelCraft() {}
+d3dx::Vector3 Aircraft::takeEngineThrust() {
+    d3dx::Vector3 sum{};
+    for (int i = 0; i < engineCount_; ++i) {
+        if (EnginePart* engine = asEngine(engines_[static_cast<std::size_t>(i)])) {
+            sum += engine->reaction;
+            engine->reaction = {};
+        }
+    }
+    return sum;
+}
 
-float Aircraft::averageTankFill() const { return 0.0f; }
+void Aircraft::failEngine(int engineIndex) {
+    EnginePart* engine = asEngine(this->engine(engineIndex));
+    if (!engine) return;
+    if (!engine->brokenOff) postMessage(kMessageEngineFailure);
+    engine->stop();
+    engine->omega = 0.0f;
+}
 
-float Aircraft::craftEngineRpm(int /*i*/) const { return 0.0f; }
+void Aircraft::startEngines() {
+    for (int i = 0; i < engineCount_; ++i) {
+        if (EnginePart* engine = asEngine(engines_[static_cast<std::size_t>(i)])) engine->start();
+    }
+}
+
+void Aircraft::refuelCraft() {
+    for (int i = 0; i < engineCount_; ++i) {
+        const EnginePart* engine = asEngine(engines_[static_cast<std::size_t>(i)]);
+        if (FuelTankPart* tank = engine ? engine->feedingTank() : nullptr) tank->refill();
+    }
+}
+
+float Aircraft::averageTankFill() const {
+    if (engineCount_ <= 0) return 0.0f;
+    float sum = 0.0f;
+    for (int i = 0; i < engineCount_; ++i) {
+        const EnginePart* engine = dynamic_cast<const EnginePart*>(engines_[static_cast<std::size_t>(i)]);
+        // An engine fed by no tank adds nothing.
+        if (const FuelTankPart* tank = engine ? engine->feedingTank() : nullptr) sum += tank->fillPercent;
+    }
+    return sum / static_cast<float>(engineCount_);
+}
+
+float Aircraft::craftEngineRpm(int i) const {
+    const EnginePart* engine = dynamic_cast<const EnginePart*>(this->engine(i));
+    return engine ? engine->enginePercent() : 0.0f;
+}
 
 }  // namespace flight

@@ -1,6 +1,6 @@
 #pragma once
-// The parts a model file names by kind. Each kind the program flies is made here; a kind
-// of the format that no class serves yet makes no part.
+// The parts a model file names by kind: 1 plain body, 2 wing, 3 engine, 4 rotor, 5 fuel
+// tank. A kind without a class makes no part.
 
 #include <ode/ode.h>
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "flight/aircraft/aircraft_loader.h"
+#include "flight/parts/engine_part.h"
+#include "flight/parts/fuel_tank_part.h"
 #include "flight/weapons/bullet.h"
 #include "tests/flight/physics_scene_rig.h"
 #include "tests/support/temp_folder.h"
@@ -408,6 +410,78 @@ TEST_F(CraftStepTest, MountsFillFromTheBottomLeaveFromTheTopAndAllDropOnABreak) 
 
     Aircraft bare(rig.scene->world());
     EXPECT_EQ(bare.mountedPercent(), 0);
+}
+
+}  // namespace
+}  // namespace flight
+
+namespace flight {
+namespace {
+
+// A craft of a core, `engines` engines and one tank that feeds them all (the last part).
+modelgen::ModelSpec enginedCraft(dWorldID world, const std::string& name, int engines) {
+    modelgen::ModelSpec spec = modelgen::boxCraft(world, name, engines + 2);
+    const auto replace = [&](std::size_t i, std::unique_ptr<PhysicsBody> part) {
+        const PhysicsBody& old = *spec.parts[i].part;
+        part->name = old.name;
+        part->offset = old.offset;
+        part->parentIndex = old.parentIndex;
+        part->area = old.area;
+        spec.parts[i].part = std::move(part);
+    };
+    const int tank = engines + 1;
+    for (int i = 1; i <= engines; ++i) {
+        auto engine = std::make_unique<EnginePart>(world);
+        engine->tankIndex = tank;
+        engine->smoke = false;
+        replace(static_cast<std::size_t>(i), std::move(engine));
+    }
+    replace(static_cast<std::size_t>(tank), std::make_unique<FuelTankPart>(world));
+    return spec;
+}
+
+TEST_F(LoadedCraftTest, EnginesAreStartedFailedAndReadAndTheirTankRefuelled) {
+    Aircraft& craft = load(enginedCraft(rig.scene->world(), "Engined", 1));
+    ASSERT_EQ(craft.engineCount(), 1);
+    auto* engine = dynamic_cast<EnginePart*>(craft.engine(0));
+    auto* tank = dynamic_cast<FuelTankPart*>(craft.getPart(2));
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_FLOAT_EQ(craft.averageTankFill(), 100.0f);
+    EXPECT_EQ(craft.craftEngineRpm(1), 0.0f) << "no second engine";
+
+    (void)tank->burn(tank->capacity / 1.1f * 0.5f, 1.0f);
+    EXPECT_NEAR(craft.averageTankFill(), 50.0f, 1e-3f);
+    craft.refuelCraft();
+    EXPECT_FLOAT_EQ(craft.averageTankFill(), 100.0f);
+
+    craft.startEngines();
+    EXPECT_TRUE(engine->running);
+    engine->omega = engine->maxOmega * 0.5f;
+    EXPECT_NEAR(craft.craftEngineRpm(0), 50.0f, 1e-3f);
+
+    // The wash the engines left is handed to every part and taken off them.
+    engine->reaction = {0, 0, 5};
+    craft.craftStepUpdate(0.02f, {}, kSeaLevelAirDensity);
+    expectNear(craft.getPart(0)->craftThrust, {0, 0, 5});
+    expectNear(craft.getPart(2)->craftThrust, {0, 0, 5});
+
+    craft.engineFailureRate = 2000;
+    (void)craft.lapTimeStamp();
+    for (int step = 0; step < 100; ++step) craft.randomFailures();
+    EXPECT_EQ(craft.messageRecord.code, kMessageEngineFailure);
+    EXPECT_FALSE(engine->running);
+    EXPECT_EQ(engine->omega, 0.0f);
+}
+
+TEST_F(LoadedCraftTest, AnEleventhEngineIsRefusedWithTheLoad) {
+    std::string error;
+    EXPECT_TRUE(modelgen::writeModelFolder(data.path() / "models", enginedCraft(rig.scene->world(), "Many", 11), error));
+    Aircraft* craft = rig.scene->addAircraft();
+    const AircraftAssets assets{sys::ContentFolder(data.path() / "models"), &rig.device(), &rig.sceneRig.textures,
+                                nullptr};
+    EXPECT_EQ(loadAircraft(*craft, "Many", assets, error), kAircraftRefused);
+    EXPECT_NE(error.find("part 11 is one part or engine more"), std::string::npos) << error;
 }
 
 }  // namespace
