@@ -169,7 +169,7 @@ public:
     // 0 fires the guns, 1 releases the last mounted object, others nothing.
     void fireWeapon(std::int32_t worldStep, std::int32_t weapon);
     // One round for all guns: a bullet from each, along the craft's forward axis at
-    // kBulletSpeedMps, with gun smoke and the gun sound.
+    // 150 m/s, with gun smoke and the gun sound.
     void fireGuns();
     // Every mounted object dropped (not fired).
     void releaseAllMounts();
