@@ -16,6 +16,7 @@
 #include "platform/window/message_box.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/options_screen.h"
 #include "screens/pilot_stats_screen.h"
 
@@ -71,8 +72,8 @@ MainScreen::~MainScreen() {
 }
 
 bool MainScreen::opens(ButtonIndex which) {
-    // The lobby and the instant match open screens that the program does not have yet.
-    return which != kLobby && which != kInstantMatch;
+    // The instant match opens a screen that the program does not have yet.
+    return which != kInstantMatch;
 }
 
 Status MainScreen::load() {
@@ -185,6 +186,7 @@ void MainScreen::keys() {
     Screen::keys();
     if (done) return;
     auto clicked = [this](ButtonIndex which) { return buttons[which] && buttons[which]->wasClicked(); };
+    if (clicked(kLobby)) runChild(std::make_unique<LobbyScreen>(LobbyServices{services.service, {}}));
     if (clicked(kOptions)) runChild(std::make_unique<OptionsScreen>());
     if (clicked(kHelp)) {
         app::playClickSound();
