@@ -29,6 +29,7 @@
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_system.h"
 #include "engine/sys/dir_listing.h"
+#include "game/flight_screen.h"
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
@@ -184,6 +185,7 @@ TEST(DataFolder, EveryLanguageFillsEveryEntryTheProgramShows) {
         for (const int entry : screens::lang::kUsed) {
             EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
         }
+        for (const int entry : game::lang::kUsed) EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
     }
 }
 
