@@ -16,6 +16,7 @@
 #include "platform/window/message_box.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/options_screen.h"
 #include "screens/pilot_stats_screen.h"
 
@@ -70,11 +71,6 @@ MainScreen::~MainScreen() {
     sound::stopSound(menuSounds(), app::startupData().menuMusic.get());
 }
 
-bool MainScreen::opens(ButtonIndex which) {
-    // The lobby opens a screen that the program does not have yet.
-    return which != kLobby;
-}
-
 Status MainScreen::load() {
     if (const Status s = Screen::load(); s != S_OK) return s;
     titleLabel()->setText(nullptr);
@@ -83,7 +79,6 @@ Status MainScreen::load() {
     for (std::size_t i = 0; i < kButtonCount; ++i) {
         buttons[i] = std::make_unique<gui::Button>(kButtonPlaces[i].x, kButtonPlaces[i].y, kButtonWidth, kButtonHeight,
                                                    r, buttonTexture(), in);
-        buttons[i]->setVisible(opens(static_cast<ButtonIndex>(i)));
     }
     return S_OK;
 }
@@ -186,6 +181,7 @@ void MainScreen::keys() {
     if (done) return;
     auto clicked = [this](ButtonIndex which) { return buttons[which] && buttons[which]->wasClicked(); };
     if (clicked(kInstantMatch)) openInstantMatch();
+    if (clicked(kLobby)) runChild(std::make_unique<LobbyScreen>(LobbyServices{services.service, {}}));
     if (clicked(kOptions)) runChild(std::make_unique<OptionsScreen>());
     if (clicked(kHelp)) {
         app::playClickSound();

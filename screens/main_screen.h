@@ -93,8 +93,6 @@ protected:
     virtual void runChild(std::unique_ptr<app::Screen> child);
 
 private:
-    // The buttons whose screens the menu cannot open yet: drawn disabled, never clicked.
-    [[nodiscard]] static bool opens(ButtonIndex which);
     void mapFirstJoystickAxes(int axisCount);
 
     MainScreenServices services;

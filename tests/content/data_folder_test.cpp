@@ -39,6 +39,7 @@
 #include "screens/high_score_screen.h"
 #include "screens/key_config_screen.h"
 #include "screens/landscape_select_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/language_entries.h"
 #include "screens/login_screen.h"
 #include "screens/main_screen.h"
@@ -124,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"key_config", [] { return std::make_unique<screens::KeyConfigScreen>(); }},
                       ScreenCase{"controller", [] { return std::make_unique<screens::ControllerScreen>(0); }},
                       ScreenCase{"landscape_select", [] { return std::make_unique<screens::LandscapeSelectScreen>(0); }},
+                      ScreenCase{"lobby", [] { return std::make_unique<screens::LobbyScreen>(screens::LobbyServices{}); }},
                       ScreenCase{"timed_confirm",
                                  [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }},
                       ScreenCase{"high_score",

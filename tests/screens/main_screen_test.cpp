@@ -15,6 +15,7 @@
 #include "platform/window/app_window.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/options_screen.h"
 #include "screens/pilot_stats_screen.h"
 #include "screens/waiting_screen.h"
@@ -99,8 +100,7 @@ TEST_F(MainScreenTest, LoadsEightButtonsOverItsPictureWithOnlyTheOpenableOnesEna
         EXPECT_EQ(b->texture(), screen.buttonTexture());
         EXPECT_EQ(b->getText(), nullptr);
     }
-    EXPECT_FALSE(screen.button(MainScreen::kLobby)->isVisible());
-    for (auto which : {MainScreen::kInstantMatch, MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kPilotStatistics,
+    for (auto which : {MainScreen::kInstantMatch, MainScreen::kLobby, MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kPilotStatistics,
                        MainScreen::kHighScores, MainScreen::kQuit}) {
         EXPECT_TRUE(screen.button(which)->isVisible()) << which;
     }
@@ -117,7 +117,8 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     click(screen, *screen.button(MainScreen::kHighScores));
     click(screen, *screen.button(MainScreen::kOptions));
     click(screen, *screen.button(MainScreen::kPilotStatistics));
-    ASSERT_EQ(screen.children.size(), 4u);
+    click(screen, *screen.button(MainScreen::kLobby));
+    ASSERT_EQ(screen.children.size(), 5u);
     EXPECT_NE(dynamic_cast<screens::CreditsScreen*>(screen.children[0].get()), nullptr);
     const auto* scores = dynamic_cast<screens::HighScoreScreen*>(screen.children[1].get());
     ASSERT_NE(scores, nullptr);
@@ -125,7 +126,10 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     EXPECT_EQ(scores->pilotUserName(), "pilot7");
     EXPECT_NE(dynamic_cast<screens::OptionsScreen*>(screen.children[2].get()), nullptr);
     EXPECT_NE(dynamic_cast<screens::PilotStatsScreen*>(screen.children[3].get()), nullptr);
-    EXPECT_EQ(screen.loadsAfterChild, 4);
+    const auto* lobby = dynamic_cast<screens::LobbyScreen*>(screen.children[4].get());
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->lobbyServices().service, service);
+    EXPECT_EQ(screen.loadsAfterChild, 5);
 
     start.write("help/English_Help.html", "<html></html>");
     click(screen, *screen.button(MainScreen::kHelp));
@@ -133,9 +137,6 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     EXPECT_NE(opener.opened[0].find("English_Help.html"), std::string::npos);
     EXPECT_NE(screen.button(MainScreen::kHelp), nullptr) << "the menu stays loaded";
 
-    // Disabled buttons are never clicked.
-    click(screen, *screen.button(MainScreen::kLobby));
-    EXPECT_EQ(screen.children.size(), 4u);
     EXPECT_FALSE(screen.isDone());
 
     click(screen, *screen.button(MainScreen::kQuit));
