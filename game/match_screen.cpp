@@ -1,0 +1,358 @@
+#include "game/match_screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/language_table.h"
+#include "app/message_screen.h"
+#include "app/screen.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/startup_data.h"
+#include "flight/aircraft/aircraft_loader.h"
+#include "game/avatar_file.h"
+#include "game/physics_flight_world.h"
+#include "platform/base/log.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kLog = "match";
+
+// Objects are taken by hiding them until the pickups' own rules come: a hidden object is
+// not drawn, not collided with and not taken again.
+class HidingPickupRules final : public MatchPickupRules {
+public:
+    void loadSounds(flight::PhysicsBody&, const sound::SoundContext&) override {}
+    [[nodiscard]] bool available(const flight::PhysicsBody& object) const override { return !object.hidden; }
+    void collect(flight::PhysicsBody& object, flight::Aircraft&) override {
+        object.hidden = true;
+        object.noCollide = true;
+    }
+    void seek(flight::PhysicsBody&, std::span<flight::PhysicsBody* const>) override {}
+};
+
+ppm::PulseDeviceOpener& pulseOpenerOf(const MatchServices& services) {
+    return services.pulseOpener != nullptr ? *services.pulseOpener : ppm::deviceFileOpener();
+}
+
+}  // namespace
+
+// ---- the network side's defaults: a match alone ----
+
+void MatchNetworkSide::hostPoll(MatchScreen& match) { match.netPeerHostRead(); }
+void MatchNetworkSide::clientPoll(MatchScreen& match) { match.netPeerClientRead(); }
+void MatchNetworkSide::handleGameMessage(MatchScreen&, const net::NetMessage*) {}
+void MatchNetworkSide::onConnectionLost(MatchScreen& match) { match.debugLineGeneral = "Read error!"; }
+void MatchNetworkSide::checkSilentPlayers(MatchScreen&) {}
+d3dx::Matrix MatchNetworkSide::remoteDisplayPose(MatchScreen&, int, const d3dx::Matrix& simulated) {
+    return simulated;
+}
+void MatchNetworkSide::recordPositionHistory(MatchScreen&) {}
+
+// ---- the default aircraft loader ----
+
+LoadedAircraft loadDefaultAircraftModel(flight::PhysicsScene& scene, std::int32_t aircraftIndex, std::string& error) {
+    const std::vector<std::string>& names = app::startupData().aircraftNames;
+    if (aircraftIndex < 0 || static_cast<std::size_t>(aircraftIndex) >= names.size()) {
+        error = "no aircraft " + std::to_string(aircraftIndex) + " in the aircraft list";
+        return {};
+    }
+    flight::Aircraft* craft = scene.addAircraft();
+    if (craft == nullptr) {
+        error = "the scene holds no more aircraft";
+        return {};
+    }
+    const flight::AircraftAssets assets{app::screenEnvironment().startFolder.subfolder("models"), &scene.device(),
+                                        &scene.textureSource(), scene.soundSystem};
+    if (flight::loadAircraft(*craft, names[static_cast<std::size_t>(aircraftIndex)], assets, error) != 0) {
+        (void)scene.removeAircraft(*craft);
+        return {};
+    }
+    // Moving by nothing refreshes the joints, poses and collision shapes.
+    craft->moveCraft({0.0f, 0.0f, 0.0f});
+    craft->aircraftPostStep();
+    (void)craft->lowestPoint();
+    craft->craftBounds();
+    craft->addCraftToScene(scene);
+    return {craft, nullptr};
+}
+
+// ---- construction ----
+
+MatchScreen::MatchScreen(MatchServices given)
+    : FlightScreen(pulseOpenerOf(given)), services(std::move(given)) {
+    pickups = std::move(services.pickupRules);
+    if (!pickups) pickups = std::make_unique<HidingPickupRules>();
+    network = std::move(services.networkSide);
+    if (!network) network = std::make_unique<MatchNetworkSide>();
+    if (!services.loadAircraftModel) services.loadAircraftModel = loadDefaultAircraftModel;
+    if (services.worldMaker) setWorldMaker(services.worldMaker);
+    for (int slot = 0; slot < kMatchSlots; ++slot) {
+        MatchPlayer& p = players[static_cast<std::size_t>(slot)];
+        p.name = "Player " + std::to_string(slot + 1);
+        p.colour = kSlotColours[static_cast<std::size_t>(slot)];
+    }
+    statsCopy = globalPilotStats();
+    // The match starts in its intro.
+    worldRunning = false;
+    hud = std::make_unique<HeadUpDisplay>(*this);
+}
+
+MatchScreen::~MatchScreen() {
+    MatchScreen::release();
+    if (uploadRequest) {
+        uploadRequest->cancelRequest();
+        uploadRequest->joinThread();
+        uploadRequest.reset();
+    }
+    // The display holds the sounds; it goes before the world's flight screen base.
+    hud.reset();
+}
+
+void MatchScreen::handOver(const MatchSetup& setup) {
+    playerCount = std::clamp(setup.playerCount, 1, kMatchSlots);
+    viewedSlot = std::clamp(setup.viewedSlot, 0, kMatchSlots - 1);
+    humanPlayers = std::clamp(setup.humanCount, 1, playerCount);
+    setLandscapeIndex(setup.landscapeIndex);
+    for (int slot = 0; slot < playerCount; ++slot) {
+        const MatchPlayerSetup& from = setup.players[static_cast<std::size_t>(slot)];
+        MatchPlayer& to = players[static_cast<std::size_t>(slot)];
+        to.aircraftIndex = from.aircraftIndex;
+        to.name = from.userName.substr(0, kMaxPlayerNameLength);
+        to.rank = std::clamp(from.rank, 0, kRankCount - 1);
+    }
+    matchLengthMs = setup.matchLengthMs;
+    timeLeftMs = setup.matchLengthMs;
+}
+
+// ---- loading ----
+
+const sound::SoundContext& MatchScreen::soundContext() const {
+    static thread_local sound::SoundContext context;
+    context = app::screenEnvironment().sounds;
+    context.soundOn = app::globalSettings().soundOn;
+    if (context.soundsFolder.path().empty()) context.soundsFolder = app::screenEnvironment().startFolder.subfolder("sounds");
+    return context;
+}
+
+Status MatchScreen::load() {
+    const Status s = loadMatchHud();
+    if (s != S_OK) return s;
+    setViewNameStrip(hud->viewNameStrip());
+    // The first frame's time is its own, not the load's.
+    startFrameClock();
+    return S_OK;
+}
+
+Status MatchScreen::loadMatchHud() {
+    const app::Settings& settings = app::globalSettings();
+    const std::vector<std::string>& landscapes = app::startupData().landscapeNames;
+    HudLoadContext context;
+    context.renderer = app::currentRenderer();
+    context.input = app::services().input;
+    context.startFolder = app::screenEnvironment().startFolder;
+    if (landscapeIndex >= 0 && static_cast<std::size_t>(landscapeIndex) < landscapes.size()) {
+        context.landscapeName = landscapes[static_cast<std::size_t>(landscapeIndex)];
+    }
+    context.sound = soundContext();
+    context.effectsVolume = settings.soundFxVolume;
+    context.musicVolume = settings.musicVolume;
+    context.loadFlightScreen = [this] { return loadGauges(); };
+    context.releaseFlightScreen = [this] { FlightScreen::release(); };
+    context.flightPictures = &flightPictures();
+    context.loadOwnAvatar = [](const sys::ContentFolder& pics, std::unique_ptr<image::Texture>& out) {
+        const render::Renderer* r = app::currentRenderer();
+        if (r == nullptr || r->device() == nullptr) return E_FAIL;
+        return loadAvatar(out, r->deviceContext(), pics, avatarFolder());
+    };
+    context.loadWorldAndPlayers = [this] {
+        if (const Status s = loadWorld(); s != S_OK) return s;
+        return loadPlayers();
+    };
+    return hud->loadHud(context);
+}
+
+void MatchScreen::release() {
+    // Idempotent: a failed aircraft load releases, and the destruction releases again.
+    if (hud) hud->releaseHud();
+    FlightScreen::release();
+    for (MatchPlayer& p : players) {
+        p.aircraft = nullptr;
+        p.rootPart = nullptr;
+        p.pilot.reset();
+    }
+    missilePickups.clear();
+    pickupObjects.clear();
+}
+
+flight::PhysicsScene* MatchScreen::physicsScene() const {
+    auto* physicsWorld = dynamic_cast<PhysicsFlightWorld*>(flightWorld());
+    return physicsWorld != nullptr ? &physicsWorld->physics() : nullptr;
+}
+
+Status MatchScreen::loadMatchWorld() {
+    // The old world, and every aircraft in it, goes with the load.
+    for (int slot = 0; slot < playerCount; ++slot) {
+        MatchPlayer& p = players[static_cast<std::size_t>(slot)];
+        p.aircraft = nullptr;
+        p.rootPart = nullptr;
+        p.pilot.reset();
+    }
+    missilePickups.clear();
+    pickupObjects.clear();
+    if (const Status s = loadFlightWorld(); s != S_OK) return s;
+    flight::PhysicsScene* scene = physicsScene();
+    if (scene == nullptr) {
+        qxlog::write(qxlog::Level::Error, kLog, "the landscape's world is no physics scene");
+        return D3DERR_NOTAVAILABLE;
+    }
+    app::Settings& settings = app::globalSettings();
+    app::Settings::SinglePilot& pilot = settings.singlePilot;
+
+    // The view keys store only 0..3; anything else is taken modulo 4 into that range.
+    const int mode = ((pilot.view % 4) + 4) % 4;
+    scene->playerCameras[static_cast<std::size_t>(viewedSlot)].cameraMode = mode;
+    scene->startIndex[0] = pilot.startPosition == flight::kSpecialStart ? flight::kSpecialStart : 0;
+    setCameraView(mode, false);
+
+    // A custom start point outside the ground grid goes back to the origin, facing +z.
+    if (const world::GroundGrid* grid = scene->groundGrid(); grid != nullptr) {
+        const bool insideX = pilot.customPosX >= grid->minX() && pilot.customPosX <= grid->maxX();
+        const bool insideZ = pilot.customPosZ >= grid->minZ() && pilot.customPosZ <= grid->maxZ();
+        if (!insideX || !insideZ) {
+            pilot.customPosX = 0.0f;
+            pilot.customPosZ = 0.0f;
+            pilot.customOrientX = 0.0f;
+            pilot.customOrientY = 0.0f;
+            pilot.customOrientZ = 1.0f;
+        }
+    }
+    scene->specialStartPoint.position.x = pilot.customPosX;
+    scene->specialStartPoint.position.z = pilot.customPosZ;
+    scene->specialStartPoint.direction = {pilot.customOrientX, pilot.customOrientY, pilot.customOrientZ};
+
+    scene->standDistanceM = settings.standZoomM;
+    scene->chaseDistanceM = settings.chaseViewM;
+    scene->chaseDistanceSq = settings.chaseViewM * settings.chaseViewM;
+    applyWindSettings();
+
+    bool overflowLogged = false;
+    const sound::SoundContext& sounds = soundContext();
+    for (world::SceneObject* object : scene->sceneObjects()) {
+        flight::PhysicsBody* body = flight::asPhysicsBody(object);
+        if (body == nullptr || body->owner != nullptr) continue;
+        if (body->kind != flight::kKindMissile && body->kind != flight::kKindPickup) continue;
+        const bool missile = body->kind == flight::kKindMissile;
+        if (pickupObjects.size() >= kMaxPickups || (missile && missilePickups.size() >= kMaxMissilePickups)) {
+            // The rest stay in the world; only the match's lists end.
+            if (!overflowLogged) {
+                qxlog::write(qxlog::Level::Warning, kLog, "the landscape holds more pickups than a match lists");
+                overflowLogged = true;
+            }
+            continue;
+        }
+        if (missile) missilePickups.push_back(body);
+        pickupObjects.push_back(body);
+        pickups->loadSounds(*body, sounds);
+    }
+    return S_OK;
+}
+
+Status MatchScreen::loadPlayers() {
+    flight::PhysicsScene* scene = physicsScene();
+    if (scene == nullptr) return D3DERR_NOTAVAILABLE;
+    for (int slot = 0; slot < playerCount; ++slot) {
+        MatchPlayer& p = players[static_cast<std::size_t>(slot)];
+        std::string error;
+        LoadedAircraft loaded = services.loadAircraftModel(*scene, p.aircraftIndex, error);
+        if (loaded.aircraft == nullptr) {
+            qxlog::write(qxlog::Level::Error, kLog, "the aircraft of slot %d does not load: %s", slot, error.c_str());
+            release();
+            app::MessageScreen message(app::languageTable().entry(lang::kAircraftNotLoaded));
+            (void)message.run();
+            return D3DERR_NOTAVAILABLE;
+        }
+        flight::Aircraft& craft = *loaded.aircraft;
+        p.aircraft = &craft;
+        p.pilot = std::move(loaded.pilot);
+        p.rootPart = craft.rootBody();
+        craft.remote = slot != ownSlot;
+        craft.playerId = slot;
+        craft.computerPiloted = false;
+        // Only the host flies computer pilots; a client sees them as network-driven.
+        if (isHost && slot >= humanPlayers) {
+            craft.computerPiloted = true;
+            craft.remote = false;
+        }
+    }
+    scene->restartCrafts();
+    resetGear();
+    if (flightWorld() != nullptr) flightWorld()->updateCameras();
+    applySoundVolumes();
+    scene->stopBodySounds();
+
+    std::vector<d3dx::Vector3> roots;
+    for (int slot = 0; slot < playerCount; ++slot) {
+        const d3dx::Matrix m = rootMatrix(slot);
+        roots.push_back({m.m[3][0], m.m[3][1], m.m[3][2]});
+    }
+    IntroPathInputs inputs;
+    inputs.ownRootWorld = rootMatrix(ownSlot);
+    inputs.playerRootPositions = roots;
+    const world::PlayerCameraRecord& own = scene->playerCameras[static_cast<std::size_t>(ownSlot)];
+    inputs.ownChaseEye = own.eyes[2];
+    introEndMs = buildIntroPath(cameraPath, inputs);
+    for (int slot = 0; slot < playerCount; ++slot) {
+        players[static_cast<std::size_t>(slot)].displayPose = rootMatrix(slot);
+    }
+    return S_OK;
+}
+
+d3dx::Matrix MatchScreen::rootMatrix(int slot) const {
+    if (slot < 0 || slot >= kMatchSlots) return d3dx::matrixIdentity();
+    const MatchPlayer& p = players[static_cast<std::size_t>(slot)];
+    if (p.aircraft == nullptr) return d3dx::matrixIdentity();
+    const flight::PhysicsBody* root = p.aircraft->getPart(0);
+    return root != nullptr ? root->worldMatrix : d3dx::matrixIdentity();
+}
+
+std::int32_t MatchScreen::currentWorldStep() const {
+    const flight::PhysicsScene* scene = physicsScene();
+    return scene != nullptr ? scene->worldStepCount : worldStepCount();
+}
+
+void MatchScreen::setCurrentWorldStep(std::int32_t step) {
+    if (flight::PhysicsScene* scene = physicsScene(); scene != nullptr) scene->worldStepCount = step;
+}
+
+// ---- run ----
+
+std::int32_t MatchScreen::run() {
+    lockWindow(true);
+    const std::int32_t r = FlightScreen::run();
+    net::DisconnectMsg leaving;
+    leaving.slot = static_cast<std::uint8_t>(ownSlot);
+    (void)sendToPlayers(leaving);
+    lockWindow(false);
+    return r;
+}
+
+bool MatchScreen::sendToPlayers(const net::NetMessage& message) {
+    if (!active) return true;
+    return isHost ? netPeerSendAll(message) : netPeerSendTo(0, message);
+}
+
+void MatchScreen::leaveMatch() {
+    net::DisconnectMsg leaving;
+    leaving.slot = static_cast<std::uint8_t>(ownSlot);
+    (void)sendToPlayers(leaving);
+    // Time for the message to leave before the sockets close.
+    if (active) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    done = true;
+}
+
+}  // namespace game
