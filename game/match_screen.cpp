@@ -132,11 +132,19 @@ void MatchScreen::handOver(const MatchSetup& setup) {
 // ---- loading ----
 
 const sound::SoundContext& MatchScreen::soundContext() const {
-    static thread_local sound::SoundContext context;
-    context = app::screenEnvironment().sounds;
-    context.soundOn = app::globalSettings().soundOn;
-    if (context.soundsFolder.path().empty()) context.soundsFolder = app::screenEnvironment().startFolder.subfolder("sounds");
-    return context;
+    sounds = app::screenEnvironment().sounds;
+    sounds.soundOn = app::globalSettings().soundOn;
+    if (sounds.soundsFolder.path().empty()) sounds.soundsFolder = app::screenEnvironment().startFolder.subfolder("sounds");
+    return sounds;
+}
+
+void MatchScreen::showMessage(std::string_view text) {
+    if (services.showMessage) {
+        services.showMessage(text);
+        return;
+    }
+    app::MessageScreen message(text);
+    (void)message.run();
 }
 
 Status MatchScreen::load() {
@@ -241,7 +249,7 @@ Status MatchScreen::loadMatchWorld() {
     applyWindSettings();
 
     bool overflowLogged = false;
-    const sound::SoundContext& sounds = soundContext();
+    const sound::SoundContext& objectSounds = soundContext();
     for (world::SceneObject* object : scene->sceneObjects()) {
         flight::PhysicsBody* body = flight::asPhysicsBody(object);
         if (body == nullptr || body->owner != nullptr) continue;
@@ -257,7 +265,7 @@ Status MatchScreen::loadMatchWorld() {
         }
         if (missile) missilePickups.push_back(body);
         pickupObjects.push_back(body);
-        pickups->loadSounds(*body, sounds);
+        pickups->loadSounds(*body, objectSounds);
     }
     return S_OK;
 }
@@ -272,8 +280,7 @@ Status MatchScreen::loadPlayers() {
         if (loaded.aircraft == nullptr) {
             qxlog::write(qxlog::Level::Error, kLog, "the aircraft of slot %d does not load: %s", slot, error.c_str());
             release();
-            app::MessageScreen message(app::languageTable().entry(lang::kAircraftNotLoaded));
-            (void)message.run();
+            showMessage(app::languageTable().entry(lang::kAircraftNotLoaded));
             return D3DERR_NOTAVAILABLE;
         }
         flight::Aircraft& craft = *loaded.aircraft;

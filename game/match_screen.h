@@ -184,6 +184,8 @@ struct MatchServices {
     std::string serviceHost;
     std::uint16_t servicePort = 80;
     ppm::PulseDeviceOpener* pulseOpener = nullptr;  // none: the device files
+    // Shows a notice and waits until it is dismissed; none: a MessageScreen.
+    std::function<void(std::string_view text)> showMessage;
 };
 
 // What the waiting room hands over before running the match.
@@ -419,11 +421,14 @@ private:
     void startUpload();
     [[nodiscard]] sound::Sound* hudSound(HudSound which) const;
     [[nodiscard]] const sound::SoundContext& soundContext() const;
+    void showMessage(std::string_view text);
 
     MatchServices services;
     std::unique_ptr<MatchPickupRules> pickups;
     std::unique_ptr<MatchNetworkSide> network;
     std::unique_ptr<HeadUpDisplay> hud;
+    // The screens' sound context with the settings' switch, refreshed when read.
+    mutable sound::SoundContext sounds;
 };
 
 }  // namespace game

@@ -1,31 +1,48 @@
 #include "screens/match_hand_over.h"
 
-#include "app/message_screen.h"
+#include "game/match_screen.h"
 
 namespace screens {
 
 namespace {
 
-// Holds the connections for as long as a match would, so that the room's closing works
-// the same whatever match it ran.
-class UnavailableMatch final : public MultiplayerMatch {
+// The match screen as the room runs it: it is the match's end of the star itself.
+class ProgramMatch final : public MultiplayerMatch {
 public:
-    explicit UnavailableMatch(net::NetPeer& room) { peer.adoptConnections(room); }
-    [[nodiscard]] std::int32_t run() override {
-        app::MessageScreen message(kMatchNotAvailable);
-        return message.run();
+    ProgramMatch(const MatchHandOver& handOver, net::NetPeer& room, const ServiceAddress& service)
+        : screen(servicesFor(service)) {
+        screen.adoptConnections(room);
+        game::MatchSetup setup;
+        setup.viewedSlot = handOver.viewedSlot;
+        setup.humanCount = handOver.humanCount;
+        setup.playerCount = handOver.playerCount;
+        setup.landscapeIndex = handOver.landscapeIndex;
+        for (std::size_t slot = 0; slot < setup.players.size(); ++slot) {
+            setup.players[slot] = {handOver.slots[slot].aircraftIndex, handOver.slots[slot].userName,
+                                   handOver.slots[slot].rank};
+        }
+        setup.matchLengthMs = handOver.matchLengthMs;
+        screen.handOver(setup);
     }
-    [[nodiscard]] net::NetPeer& network() override { return peer; }
+    [[nodiscard]] std::int32_t run() override { return screen.run(); }
+    [[nodiscard]] net::NetPeer& network() override { return screen; }
 
 private:
-    net::NetPeer peer;
+    static game::MatchServices servicesFor(const ServiceAddress& service) {
+        game::MatchServices services;
+        services.serviceHost = service.host;
+        services.servicePort = service.port;
+        return services;
+    }
+
+    game::MatchScreen screen;
 };
 
 }  // namespace
 
-MatchFactory programMatchFactory() {
-    return [](const MatchHandOver&, net::NetPeer& room) -> std::unique_ptr<MultiplayerMatch> {
-        return std::make_unique<UnavailableMatch>(room);
+MatchFactory programMatchFactory(ServiceAddress service) {
+    return [service](const MatchHandOver& handOver, net::NetPeer& room) -> std::unique_ptr<MultiplayerMatch> {
+        return std::make_unique<ProgramMatch>(handOver, room, service);
     };
 }
 

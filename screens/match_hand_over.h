@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/net_peer.h"
+#include "screens/service_address.h"
 
 namespace screens {
 
@@ -71,10 +72,8 @@ public:
 using MatchFactory =
     std::function<std::unique_ptr<MultiplayerMatch>(const MatchHandOver& handOver, net::NetPeer& room)>;
 
-// The program's factory. Until the program has its match screen, its match shows in a
-// message screen that the match cannot start yet, and ends.
-[[nodiscard]] MatchFactory programMatchFactory();
-
-inline constexpr const char* kMatchNotAvailable = "The match cannot start yet: this version has no match screen.";
+// The program's factory: the match screen over the hand-over, uploading the pilot's
+// statistics to `service` at its end.
+[[nodiscard]] MatchFactory programMatchFactory(ServiceAddress service);
 
 }  // namespace screens

@@ -39,7 +39,7 @@ WaitingScreen::WaitingScreen(WaitingRoomServices roomServices, WaitingRoomSetup 
     // The room has no use for the standard buttons: Escape leaves it.
     showOk = false;
     showBack = false;
-    if (!services.matchFactory) services.matchFactory = programMatchFactory();
+    if (!services.matchFactory) services.matchFactory = programMatchFactory(services.service);
     playerCount = std::clamp(config.playerCount, 1, kMaxMatchPlayers);
     hostAddress = cut(config.hostAddress, kMaxHostAddressLength);
     const std::vector<std::string>& aircraft = app::startupData().aircraftNames;
