@@ -50,6 +50,7 @@ inline constexpr std::int32_t kViewTextDurationMs = 3000;
 inline constexpr std::int32_t kViewTextSteadyMs = 2000;
 
 namespace lang {
+inline constexpr int kAircraftNotLoaded = 223;
 inline constexpr int kLoading = 234;
 inline constexpr int kGroundViewName = 345;
 inline constexpr int kStandViewName = 346;
@@ -58,7 +59,7 @@ inline constexpr int kCockpitViewName = 348;
 inline constexpr int kFieldOfViewStep = 350;
 inline constexpr int kStandZoomStep = 351;
 inline constexpr int kChaseDistanceStep = 352;
-inline constexpr std::array kUsed{kLoading,          kGroundViewName, kStandViewName,     kChaseViewName,
+inline constexpr std::array kUsed{kAircraftNotLoaded, kLoading,          kGroundViewName, kStandViewName,     kChaseViewName,
                                   kCockpitViewName,  kFieldOfViewStep, kStandZoomStep,    kChaseDistanceStep};
 }  // namespace lang
 

@@ -80,10 +80,6 @@ inline constexpr std::int32_t kShotDownPoints = 50;
 inline constexpr std::int32_t kCrashPoints = 15;
 inline constexpr std::int32_t kMedalTargetPoints = 5;
 
-namespace lang {
-inline constexpr int kAircraftNotLoaded = 223;
-}  // namespace lang
-
 // The slots' colours, slot 0 first.
 inline constexpr std::array<std::uint32_t, kMatchSlots> kSlotColours{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                                                                      0xFFFFFF00u, 0xFFFF7700u, 0xFF00FFFFu};
