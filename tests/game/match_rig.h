@@ -33,6 +33,7 @@ inline constexpr int kKeyReturn = 28;
 inline constexpr int kKeySpace = 57;
 inline constexpr int kKeyRightCtrl = 157;
 inline constexpr int kKeyLeft = 203;
+inline constexpr int kKeyV = 47;
 
 struct SentMessage {
     net::MessageType type;
