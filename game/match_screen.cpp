@@ -151,6 +151,11 @@ Status MatchScreen::load() {
     const Status s = loadMatchHud();
     if (s != S_OK) return s;
     setViewNameStrip(hud->viewNameStrip());
+    const std::vector<std::string>& landscapes = app::startupData().landscapeNames;
+    const bool named = landscapeIndex >= 0 && static_cast<std::size_t>(landscapeIndex) < landscapes.size();
+    qxlog::write(qxlog::Level::Info, kLog, "the match on %s starts: %d players, %d people, own slot %d",
+                 named ? landscapes[static_cast<std::size_t>(landscapeIndex)].c_str() : "?", playerCount, humanPlayers,
+                 ownSlot);
     // The first frame's time is its own, not the load's.
     startFrameClock();
     return S_OK;
