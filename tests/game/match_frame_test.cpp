@@ -16,11 +16,12 @@ using net::MessageType;
 class MatchFrameRig : public MatchRig {
 protected:
     void hold(int key, bool down = true) { this->keys->setKey(key, down); }
-    // A key down for one frame.
+    // A key down for one frame, then up for one.
     void tap(int key, std::uint32_t ms = 20) {
         hold(key);
         matchFrame(ms);
         hold(key, false);
+        matchFrame(ms);
     }
     flight::Aircraft& own() { return *match->players[0].aircraft; }
 };
@@ -235,6 +236,48 @@ TEST_F(MatchFrameRig, AfterTheGameIsOverOnlyEscapeCountsOnceLeavingIsAllowed) {
     EXPECT_EQ(match->endOfMatchRuns, 1) << "the end of the match acts once";
     tap(matchtest::kKeyEscape);
     EXPECT_TRUE(match->isDone());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatchFrameRig, ReturnOpensTheChatEntryAndAClosingReturnSendsWhatWasTyped) {
+    loadedMatch();
+    pastIntro();
+    match->sent.clear();
+    tap(matchtest::kKeyReturn);
+    EXPECT_TRUE(match->chatEntryOpen);
+    tap(matchtest::kKeyReturn);
+    EXPECT_FALSE(match->chatEntryOpen);
+    EXPECT_TRUE(match->sent.empty()) << "an empty entry sends nothing";
+
+    tap(matchtest::kKeyReturn);
+    match->display().chatEntry()->setText("hello there");
+    ASSERT_STREQ(match->display().chatEntry()->getText(), "hello there");
+    const int lines = match->display().chatLineCount();
+    tap(matchtest::kKeyReturn);
+    EXPECT_FALSE(match->chatEntryOpen);
+    ASSERT_EQ(match->sentOf(MessageType::Chat), 1);
+    const auto decoded = net::netMessageDecode(match->sent.back().bytes);
+    const auto* chat = dynamic_cast<const net::ChatMsg*>(decoded.get());
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->textView(), "hello there");
+    EXPECT_EQ(match->display().chatLineCount(), lines + 1) << "the own line is shown";
+    EXPECT_STREQ(match->display().chatEntry()->getText(), "");
+}
+
+TEST_F(MatchFrameRig, FramesOf100MsOrMoreAddUpToTheLowFrameRateNotice) {
+    loadedMatch();
+    pastIntro();
+    for (int i = 0; i < 50; ++i) matchFrame(100);
+    EXPECT_EQ(match->slowFrameTimeMs, 5000);
+    EXPECT_FALSE(match->matchState().lowFrameRate) << "5000 ms is the limit itself";
+    matchFrame(250);
+    EXPECT_EQ(match->slowFrameTimeMs, 5250) << "the raw time counts, not the time cut to 100 ms";
+    EXPECT_TRUE(match->matchState().lowFrameRate);
+    matchFrame(99);
+    EXPECT_EQ(match->slowFrameTimeMs, 0);
 }
 
 }  // namespace
