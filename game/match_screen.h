@@ -34,6 +34,7 @@
 #include "flight/aircraft/aircraft.h"
 #include "flight/scene/physics_scene.h"
 #include "game/camera_path.h"
+#include "engine/render/render_state_layer.h"
 #include "game/flight_screen.h"
 #include "game/head_up_display.h"
 #include "game/hud_view.h"
@@ -176,6 +177,8 @@ struct MatchServices {
     std::unique_ptr<MatchNetworkSide> networkSide;
     // How the world is made; none: the flight screen's physics world on the program's device.
     FlightWorldMaker worldMaker;
+    // The state layer the world is drawn through; none: the program's graphics host's.
+    render::RenderStateLayer* stateLayer = nullptr;
     // The statistics upload goes here; an empty host uploads nothing and allows leaving.
     std::string serviceHost;
     std::uint16_t servicePort = 80;
@@ -410,6 +413,7 @@ private:
     [[nodiscard]] d3dx::Matrix rootMatrix(int slot) const;
     [[nodiscard]] const world::PlayerCameraRecord* cameraRecord(int slot) const;
     void renderWorld();
+    [[nodiscard]] render::RenderStateLayer* drawingStates() const;
     void drawRunningHud();
     void drawGameOver();
     void drawDebugBlock();

@@ -39,6 +39,12 @@ std::int32_t msSince(std::uint32_t start) {
 
 void MatchScreen::drawHintLine() { hud->drawHintLine(); }
 
+render::RenderStateLayer* MatchScreen::drawingStates() const {
+    if (services.stateLayer != nullptr) return services.stateLayer;
+    const app::RendererHost* host = app::systems().graphics.get();
+    return host != nullptr ? host->stateLayer() : nullptr;
+}
+
 void MatchScreen::renderMatch() {
     const bool debug = app::loopFlags().debugOverlay;
     const std::uint32_t renderStart = sys::timeMs();
@@ -72,8 +78,7 @@ void MatchScreen::renderWorld() {
     } else {
         (void)r->clearDepth(1.0f);
     }
-    const app::RendererHost* host = app::systems().graphics.get();
-    render::RenderStateLayer* states = host != nullptr ? host->stateLayer() : nullptr;
+    render::RenderStateLayer* states = drawingStates();
     if (scene == nullptr || states == nullptr) return;
 
     d3dx::Vector3 eye;
@@ -114,8 +119,7 @@ void MatchScreen::renderWorld() {
 
 void MatchScreen::drawDebugBlock() {
     render::Renderer* r = app::currentRenderer();
-    const app::RendererHost* host = app::systems().graphics.get();
-    render::RenderStateLayer* states = host != nullptr ? host->stateLayer() : nullptr;
+    render::RenderStateLayer* states = drawingStates();
     if (r == nullptr || states == nullptr) return;
     char line[256];
     const auto text = [&](int y, std::uint32_t colour) { r->drawDefaultText(line, 10, y, colour); };

@@ -83,6 +83,7 @@ protected:
         game::MatchServices given;
         given.worldMaker = game::physicsWorldMaker(renderer.deviceContext(), layer, dataFolder);
         given.pulseOpener = &pulses;
+        given.stateLayer = &layer;
         given.showMessage = [this](std::string_view text) { notices.emplace_back(text); };
         return given;
     }
