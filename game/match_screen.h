@@ -331,6 +331,7 @@ public:
     [[nodiscard]] d3dx::Matrix localCameraView() const override;
     [[nodiscard]] GroundExtent groundExtent() const override;
     [[nodiscard]] bool actionHeld(int action) const override;
+    [[nodiscard]] bool actionPressed(int action) const;
     void setViewTextTimer(int timerMs) override { FlightScreen::setViewTextTimer(timerMs); }
     [[nodiscard]] int localCameraSlot() const override { return viewedSlot; }
 

@@ -103,7 +103,7 @@ void MatchScreen::handleMatchKeys() {
     }
     chatInput();
     if (chatEntryOpen || gameOver || quitPromptShown) return;
-    if (actionQueries().actionPressed(kActionResetAircraft)) restartOwnAircraft();
+    if (actionPressed(kActionResetAircraft)) restartOwnAircraft();
     gearKey();
     nextView();
     zoomIn();
@@ -124,17 +124,16 @@ void MatchScreen::restartOwnAircraft() {
 }
 
 void MatchScreen::gearKey() {
-    const ActionQueries actions = actionQueries();
     if (app::globalSettings().singlePilot.toggleGear) {
-        if (actions.actionPressed(kActionGear)) gearFlag = !gearFlag;
+        if (actionPressed(kActionGear)) gearFlag = !gearFlag;
     } else {
-        gearFlag = actions.actionHeld(kActionGear);
+        gearFlag = actionHeld(kActionGear);
     }
 }
 
 void MatchScreen::nextView() {
     flight::PhysicsScene* scene = physicsScene();
-    if (scene == nullptr || !actionQueries().actionPressed(kActionChangeView)) return;
+    if (scene == nullptr || !actionPressed(kActionChangeView)) return;
     world::PlayerCameraRecord& record = scene->playerCameras[static_cast<std::size_t>(viewedSlot)];
     // 0, 1, 2, 3, then 2 and 3 in turn.
     record.cameraMode = record.cameraMode + 1 > 3 ? 2 : record.cameraMode + 1;
@@ -173,7 +172,7 @@ void MatchScreen::updateChatEntry() {
 
 void MatchScreen::lookAround() {
     const float t = static_cast<float>(frameTimeMs());
-    if (actionQueries().actionHeld(kActionLookAround)) {
+    if (actionHeld(kActionLookAround)) {
         lookYawDeg = std::clamp(lookYawDeg + controllerValue(4) * t * kLookRateDegPerMsPerUnit, -180.0f, 180.0f);
         lookPitchDeg = std::clamp(lookPitchDeg + controllerValue(3) * t * kLookRateDegPerMsPerUnit, -89.0f, 89.0f);
     } else {
@@ -319,13 +318,17 @@ void MatchScreen::sampleOwnControls() {
     if (own.outOfRange) {
         set(0, -kFullDeflection);
         set(2, -kFullDeflection);
-    } else if (!actionQueries().actionHeld(kActionLookAround)) {
+    } else if (!actionHeld(kActionLookAround)) {
         set(0, channelInteger(-controllerValue(4)));
         set(1, channelInteger(-controllerValue(3)));
         set(3, channelInteger(controllerValue(2)));
         set(2, channelInteger(controllerValue(1)));
     }
-    gearFromBinding(controls, actionQueries(), kActionGear, gearFlag);
+    if (app::services().input != nullptr) {
+        gearFromBinding(controls, actionQueries(), kActionGear, gearFlag);
+    } else {
+        controls.setControlChannel(flight::kSwitchChannelA, gearFlag ? kFullDeflection : -kFullDeflection);
+    }
 }
 
 void MatchScreen::runComputerPilots() {
@@ -373,9 +376,8 @@ void MatchScreen::runComputerPilots() {
 void MatchScreen::ownFire() {
     MatchPlayer& own = players[static_cast<std::size_t>(ownSlot)];
     if (own.aircraft == nullptr || own.fireCooldownMs >= 0 || own.outOfRange) return;
-    const ActionQueries actions = actionQueries();
-    const bool missile = actions.actionHeld(kActionFireMissile);
-    if (!missile && !actions.actionHeld(kActionFireCannon)) return;
+    const bool missile = actionHeld(kActionFireMissile);
+    if (!missile && !actionHeld(kActionFireCannon)) return;
     net::FireWeaponMsg fire;
     fire.slot = static_cast<std::uint8_t>(ownSlot);
     fire.time = currentWorldStep();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/services.h"
 #include "game/match_screen.h"
 
 namespace game {
@@ -106,7 +107,14 @@ GroundExtent MatchScreen::groundExtent() const {
     return {grid->minX(), grid->minZ(), grid->maxX() - grid->minX(), grid->maxZ() - grid->minZ()};
 }
 
-bool MatchScreen::actionHeld(int action) const { return actionQueries().actionHeld(action); }
+// Without an input engine (a match run headless) no action is ever active.
+bool MatchScreen::actionHeld(int action) const {
+    return app::services().input != nullptr && actionQueries().actionHeld(action);
+}
+
+bool MatchScreen::actionPressed(int action) const {
+    return app::services().input != nullptr && actionQueries().actionPressed(action);
+}
 
 sound::Sound* MatchScreen::hudSound(HudSound which) const { return hud ? hud->sound(which) : nullptr; }
 
