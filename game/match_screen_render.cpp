@@ -25,6 +25,7 @@ constexpr float kOrbitDegPerMs = 0.02f;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr std::uint32_t kDebugGreen = 0xFF00FF00u;
 constexpr std::uint32_t kDebugYellow = 0xFFFFFF00u;
+constexpr std::uint32_t kDebugRed = 0xFFFF0000u;
 
 d3dx::Vector3 positionOf(const d3dx::Matrix& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
 
@@ -154,6 +155,12 @@ void MatchScreen::drawDebugBlock() {
     for (int slot = 0; slot < 3; ++slot) {
         std::snprintf(line, sizeof line, "T%d: %d", slot, players[static_cast<std::size_t>(slot)].silenceMs);
         text(440 + 20 * slot, kDebugYellow);
+    }
+    // The network side's three lines, in red.
+    int y = 500;
+    for (const std::string* debugLine : {&debugLineGeneral, &debugLineInput, &debugLinePosition}) {
+        if (!debugLine->empty()) r->drawDefaultText(*debugLine, 10, y, kDebugRed);
+        y += 15;
     }
     (void)states->endScene();
 }

@@ -2,6 +2,9 @@
 // updated once and uploaded, Escape waits for the upload, and a silent service ends in the
 // request's time-out text after 20 s with leaving allowed.
 
+// Before X11's or any other header whose macros could break the service client's names.
+#include "tests/service/service_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +12,7 @@
 #include <thread>
 
 #include "tests/game/match_rig.h"
+#include "net/service_requests.h"
 #include "tests/screens/service_stub.h"
 
 namespace {
@@ -100,6 +104,27 @@ TEST_F(MatchEndRig, ASilentServiceEndsInTheTimeOutTextAfterTwentySeconds) {
     EXPECT_EQ(game::globalPilotStats().games, 5) << "the record stays updated in memory";
     tapEscape();
     EXPECT_TRUE(match->isDone());
+}
+
+TEST_F(MatchEndRig, TheServicesStandInHoldsTheUploadedRecord) {
+    testsupport::TempFolder folder;
+    servicetest::ServiceProcess standIn(
+        folder.path(), {"--seed", folder.write("seed.txt", "pilot ace pw games=4 wins=1 points=14\n").string()});
+    ASSERT_TRUE(standIn.start()) << servicetest::readFile(standIn.logPath());
+    game::globalPilotStats().wins = 1;
+    startShortMatch(standIn.port());
+    framesUntilLeavingIsAllowed();
+    ASSERT_TRUE(match->mayLeave);
+    EXPECT_EQ(status(), "Saving player statistics...complete.\nPress ESCAPE to exit.")
+        << servicetest::readFile(standIn.logPath());
+
+    const servicetest::Answer answer = servicetest::fetch(standIn.port(), net::playerInfoUrl("ace"));
+    game::PilotStats kept;
+    ASSERT_TRUE(game::parsePilotStats(kept, answer.body)) << answer.body;
+    EXPECT_EQ(kept.games, 5);
+    EXPECT_EQ(kept.wins, 2);
+    EXPECT_EQ(kept.firstStreak, 1);
+    EXPECT_EQ(kept.secondStreak, 1);
 }
 
 // Destroying the match while the upload still waits for the service cancels and joins it.

@@ -153,3 +153,39 @@ TEST_F(MatchRig, NamesAreCutTo16Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Checks the window's permissions during its one frame, then ends the match.
+class OneFrameMatch final : public matchtest::RecordingMatch {
+public:
+    using RecordingMatch::RecordingMatch;
+    void update() override {
+        RecordingMatch::update();
+        lockedDuring = isWindowLocked();
+        closeAllowedDuring = app::windowPermissions().allowClose;
+        resizeAllowedDuring = app::windowPermissions().allowResize;
+        done = true;
+    }
+    bool lockedDuring = false;
+    bool closeAllowedDuring = true;
+    bool resizeAllowedDuring = true;
+};
+
+TEST_F(MatchRig, ARunningWindowedMatchLocksTheWindowAndSaysGoodbyeAtItsEnd) {
+    OneFrameMatch one(services());
+    one.isHost = true;
+    game::MatchSetup setup;
+    setup.landscapeIndex = marsIndex;
+    one.handOver(setup);
+    EXPECT_EQ(one.run(), 0);
+    EXPECT_TRUE(one.lockedDuring);
+    EXPECT_FALSE(one.closeAllowedDuring);
+    EXPECT_FALSE(one.resizeAllowedDuring);
+    EXPECT_FALSE(one.isWindowLocked());
+    EXPECT_TRUE(app::windowPermissions().allowClose);
+    EXPECT_TRUE(app::windowPermissions().allowResize);
+    EXPECT_EQ(one.sentOf(net::MessageType::Disconnect), 1) << "the departure message at the end of the run";
+}
+
+}  // namespace
