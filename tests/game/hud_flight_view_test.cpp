@@ -37,7 +37,7 @@ protected:
     flight::testrig::PhysicsSceneRig rig;
     flight::Aircraft* own = nullptr;
     flight::Aircraft* other = nullptr;
-    game::FlightHudView view{*rig.scene};
+    game::FlightHudView view{rig.scene.get()};
 };
 
 TEST_F(HudFlightViewTest, EachPlayerSlotAnswersWithItsAircraft) {
@@ -101,10 +101,18 @@ TEST_F(HudFlightViewTest, TheRangeIsMeasuredOverTheGroundGrid) {
 TEST(HudFlightViewNoGroundTest, WithoutAGroundGridNothingIsOutOfRange) {
     flight::testrig::PhysicsSceneRig rig;
     rig.boxCraft();
-    game::FlightHudView view(*rig.scene);
+    game::FlightHudView view(rig.scene.get());
     EXPECT_FALSE(view.groundExtent().present());
     EXPECT_FLOAT_EQ(view.edgeDistance(0), game::kNoEdgeDistance);
     EXPECT_FALSE(view.outOfRange(0));
+    // Before its world stands, or once it has gone, the view knows no aircraft.
+    view.setScene(nullptr);
+    game::HudCraft seen;
+    EXPECT_FALSE(view.craft(0, seen));
+    std::vector<d3dx::Vector3> missiles;
+    view.missilesInFlight(missiles);
+    EXPECT_TRUE(missiles.empty());
+    EXPECT_EQ(view.localCameraView(), d3dx::matrixIdentity());
 }
 
 TEST_F(HudFlightViewTest, OnlyMissilesFlyingByThemselvesShowOnTheRadar) {
