@@ -12,8 +12,10 @@
 #include <functional>
 #include <vector>
 
+#include "engine/render/render_state_layer.h"
 #include "flight/scene/physics_scene.h"
 #include "tests/flight/physics_scene_rig.h"
+#include "world/scene/draw_layer.h"
 
 namespace flight {
 namespace {
@@ -323,6 +325,72 @@ TEST_F(SceneCamerasTest, DisplayPosesMoveTheDrawnPartsAndTheCorrectedOnesComeBac
     rig.scene->applyDisplayPoses(std::span(poses).first(1));
     EXPECT_FLOAT_EQ(computer.getPart(0)->worldMatrix.m[3][1], 7.0f);
 }
+
+// Drawn wherever a view sees it; writes down whether the craft's parts were left out then.
+class Witness final : public world::SceneObject {
+public:
+    explicit Witness(const Aircraft& craft) : craft(craft) { dynamic = true; }
+    void drawGeometry(world::DrawLayer& layer) override {
+        bool allHidden = true;
+        for (int i = 0; i < craft.partCount(); ++i) allHidden = allHidden && craft.getPart(i)->hidden;
+        partsHiddenWhenDrawn.push_back(allHidden);
+        world::SceneObject::drawGeometry(layer);
+    }
+    const Aircraft& craft;
+    std::vector<bool> partsHiddenWhenDrawn;
+};
+
+struct ReflectionCase {
+    const char* name;
+    std::int32_t envMapMode;
+    std::size_t views;  // environment renders that see the witness
+};
+
+class CraftReflectionTest : public ::testing::TestWithParam<ReflectionCase> {};
+
+TEST_P(CraftReflectionTest, RendersTheEnvironmentWithoutTheCraftsOwnParts) {
+    world::SceneSettings settings;
+    settings.envMapMode = GetParam().envMapMode;
+    testrig::PhysicsSceneRig rig(settings);
+    rig.ground(0.0f, 500.0f);
+    ASSERT_TRUE(rig.scene->addStartPoint({{0, 0, 0}, {0, 0, 1}, true}, 0));
+    Aircraft& craft = rig.boxCraft();
+    rig.addPart(craft, {-1, -0.2f, -0.2f}, {1, 0.2f, 0.2f}, {0, 1, 0});
+    craft.getPart(1)->hidden = true;  // a part hidden before stays hidden after
+    rig.scene->restartCrafts();
+    rig.scene->updateCameras();
+    rig.scene->playerCameras[0].cameraMode = kGroundCamera;  // the eye 10 m behind, on -z
+
+    // Between the craft and the camera: in the 120-degree view toward the eye and on one
+    // face of the cube.
+    auto witness = std::make_unique<Witness>(craft);
+    Witness& seen = *witness;
+    seen.setModel(&rig.keptBox({-1, -1, -1}, {1, 1, 1}));
+    seen.worldMatrix = d3dx::matrixTranslation(0, 1, -5);
+    seen.boundCentre = {0, 1, -5};
+    std::unique_ptr<world::SceneObject> object = std::move(witness);
+    ASSERT_TRUE(rig.scene->addObject(object));
+
+    render::RenderStateLayer states(rig.sceneRig.renderer);
+    world::DrawLayer layer(states, rig.device());
+    EXPECT_EQ(rig.scene->renderCraftReflection(layer, 0), S_OK);
+    EXPECT_EQ(seen.partsHiddenWhenDrawn.size(), GetParam().views);
+    for (const bool hidden : seen.partsHiddenWhenDrawn) EXPECT_TRUE(hidden);
+    EXPECT_FALSE(craft.getPart(0)->hidden);
+    EXPECT_TRUE(craft.getPart(1)->hidden);
+
+    // A slot without a craft renders nothing.
+    seen.partsHiddenWhenDrawn.clear();
+    EXPECT_EQ(rig.scene->renderCraftReflection(layer, 1), S_OK);
+    EXPECT_EQ(rig.scene->renderCraftReflection(layer, -1), S_OK);
+    EXPECT_TRUE(seen.partsHiddenWhenDrawn.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CraftReflectionTest,
+                         ::testing::Values(ReflectionCase{"no_environment_map", 0, 0},
+                                           ReflectionCase{"view_toward_the_camera", 1, 1},
+                                           ReflectionCase{"cube_map", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace flight
