@@ -10,8 +10,8 @@
 namespace game {
 
 flight::Aircraft* FlightHudView::playerCraft(int slot) const {
-    if (slot < 0 || slot >= std::min(scene.cameraPlayerCount(), kHudSlots)) return nullptr;
-    flight::Aircraft* craft = scene.aircraft(slot);
+    if (!scene || slot < 0 || slot >= std::min(scene->cameraPlayerCount(), kHudSlots)) return nullptr;
+    flight::Aircraft* craft = scene->aircraft(slot);
     return craft && craft->rootBody() ? craft : nullptr;
 }
 
@@ -65,8 +65,8 @@ float FlightHudView::edgeDistance(int slot) const {
 bool FlightHudView::outOfRange(int slot) const { return edgeDistance(slot) < kOutOfRangeM; }
 
 bool FlightHudView::mountedOnAnyCraft(const flight::PhysicsBody& body) const {
-    for (int i = 0; i < scene.aircraftCount(); ++i) {
-        const flight::Aircraft* craft = scene.aircraft(i);
+    for (int i = 0; i < scene->aircraftCount(); ++i) {
+        const flight::Aircraft* craft = scene->aircraft(i);
         const int count = std::clamp(craft->mountedCount, 0, flight::kMaxMountPoints);
         for (int m = 0; m < count; ++m) {
             flight::MountedObject* object = craft->mounted[static_cast<std::size_t>(m)];
@@ -82,7 +82,8 @@ bool FlightHudView::missileFlying(const flight::PhysicsBody& missile) const {
 }
 
 void FlightHudView::missilesInFlight(std::vector<d3dx::Vector3>& out) const {
-    for (world::SceneObject* object : scene.sceneObjects()) {
+    if (!scene) return;
+    for (world::SceneObject* object : scene->sceneObjects()) {
         const flight::PhysicsBody* body = flight::asPhysicsBody(object);
         if (body && body->kind == flight::kKindMissile && missileFlying(*body)) out.push_back(body->bodyPosition());
     }
@@ -90,13 +91,13 @@ void FlightHudView::missilesInFlight(std::vector<d3dx::Vector3>& out) const {
 
 d3dx::Matrix FlightHudView::localCameraView() const {
     const int slot = state.viewedSlot;
-    if (slot < 0 || slot >= world::kPlayerCameraRecords) return d3dx::matrixIdentity();
-    const world::PlayerCameraRecord& record = scene.playerCameras[static_cast<std::size_t>(slot)];
+    if (!scene || slot < 0 || slot >= world::kPlayerCameraRecords) return d3dx::matrixIdentity();
+    const world::PlayerCameraRecord& record = scene->playerCameras[static_cast<std::size_t>(slot)];
     return record.viewMatrices[viewedMode(record)];
 }
 
 GroundExtent FlightHudView::groundExtent() const {
-    const world::GroundGrid* grid = scene.groundGrid();
+    const world::GroundGrid* grid = scene ? scene->groundGrid() : nullptr;
     if (!grid) return {};
     return {grid->minX(), grid->minZ(), grid->maxX() - grid->minX(), grid->maxZ() - grid->minZ()};
 }

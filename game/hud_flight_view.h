@@ -4,8 +4,10 @@
 // and spoon flags, the missiles in flight, the ground grid's extent, the edge distance,
 // the viewed slot's camera); what only the match knows (names, colours, scores, ranks,
 // the phase and its timers, the actions, the sending rule) from the fields and hooks its
-// owner sets each frame. A match may derive from it and answer those itself.
-// Main thread only; the scene must outlive the view.
+// owner sets each frame. A match may derive from it and answer those itself. The view
+// exists before the world it reads (the display is made before the match loads its
+// world) and is told the scene once it stands; without one it knows no aircraft.
+// Main thread only; a scene it is given must outlive it or be replaced first.
 
 #include <array>
 #include <cstdint>
@@ -34,7 +36,13 @@ struct HudPlayer {
 
 class FlightHudView : public HudMatchView {
 public:
-    explicit FlightHudView(flight::PhysicsScene& scene) : scene(scene) {}
+    explicit FlightHudView(flight::PhysicsScene* scene = nullptr) : scene(scene) {}
+    // The scene of the world now loaded; null when the world goes.
+    void setScene(flight::PhysicsScene* given) {
+        scene = given;
+        displayPoses = {};
+    }
+    [[nodiscard]] flight::PhysicsScene* physicsScene() const { return scene; }
 
     // ---- answered from the flight ----
     [[nodiscard]] HudMatchState matchState() const override { return state; }
@@ -82,7 +90,7 @@ protected:
     // The slot's aircraft with a root part; null outside the players.
     [[nodiscard]] flight::Aircraft* playerCraft(int slot) const;
 
-    flight::PhysicsScene& scene;
+    flight::PhysicsScene* scene = nullptr;
 
 private:
     [[nodiscard]] const HudPlayer* player(int slot) const;
