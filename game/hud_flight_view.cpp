@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/avatar_file.h"
+#include "app/screen.h"
+#include "app/services.h"
+#include "app/settings.h"
 #include "game/camera_views.h"
 #include "world/grids/ground_grid.h"
 
@@ -140,6 +142,29 @@ std::function<Status(const sys::ContentFolder& pics, std::unique_ptr<image::Text
     return [context, folder = std::move(folder)](const sys::ContentFolder& pics, std::unique_ptr<image::Texture>& out) {
         return loadAvatar(out, context, pics, folder);
     };
+}
+
+HudLoadContext flightHudLoadContext(FlightScreen& flight, std::string landscapeName,
+                                    std::function<Status()> loadWorldAndPlayers, std::filesystem::path ownAvatarFolder) {
+    const app::Settings& settings = app::globalSettings();
+    const app::ScreenEnvironment& environment = app::screenEnvironment();
+    HudLoadContext c;
+    c.renderer = app::currentRenderer();
+    c.input = app::services().input;
+    c.startFolder = environment.startFolder;
+    c.landscapeName = std::move(landscapeName);
+    c.sound = {environment.sounds.system, settings.soundOn, environment.startFolder.subfolder("sounds")};
+    c.effectsVolume = settings.soundFxVolume;
+    c.musicVolume = settings.musicVolume;
+    // Not the screens' virtual load and release: a match's own are the display's.
+    c.loadFlightScreen = [&flight] { return flight.loadGauges(); };
+    c.releaseFlightScreen = [&flight] { flight.FlightScreen::release(); };
+    c.flightPictures = &flight.flightPictures();
+    if (c.renderer != nullptr && c.renderer->device() != nullptr) {
+        c.loadOwnAvatar = ownAvatarLoader(c.renderer->deviceContext(), std::move(ownAvatarFolder));
+    }
+    c.loadWorldAndPlayers = std::move(loadWorldAndPlayers);
+    return c;
 }
 
 }  // namespace game

@@ -19,6 +19,8 @@
 
 #include "engine/image/device_context.h"
 #include "flight/scene/physics_scene.h"
+#include "game/avatar_file.h"
+#include "game/flight_screen.h"
 #include "game/head_up_display.h"
 #include "game/hud_view.h"
 
@@ -103,5 +105,15 @@ private:
 // user's settings folder by default), else the pictures folder's default picture.
 [[nodiscard]] std::function<Status(const sys::ContentFolder& pics, std::unique_ptr<image::Texture>& out)>
 ownAvatarLoader(const image::DeviceContext& context, std::filesystem::path folder);
+
+// The display's load over a flight screen in the program: its renderer, input and start
+// folder, the "Sound" switch with the sound system and the effects and music volumes;
+// the flight screen's gauges loaded first and its release run by the display's; the own
+// avatar from the avatar file in `ownAvatarFolder`; then `loadWorldAndPlayers`, the
+// match's world and players. The flight screen must outlive the display's load and
+// release; a match whose own load wraps the display's starts the frame clock after it.
+[[nodiscard]] HudLoadContext flightHudLoadContext(FlightScreen& flight, std::string landscapeName,
+                                                  std::function<Status()> loadWorldAndPlayers,
+                                                  std::filesystem::path ownAvatarFolder = avatarFolder());
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "engine/image/qxi_format.h"
 #include "tests/engine/image/image_test_device.h"
 #include "tests/flight/physics_scene_rig.h"
+#include "tests/game/flight_screen_rig.h"
 #include "tests/platform/d3dx/image_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -191,6 +192,48 @@ TEST(OwnAvatarLoaderTest, ReadsTheUsersAvatarFileElseTheDefaultPicture) {
     settings.write("avatar.qxi", std::string(qxi.begin(), qxi.end()));
     ASSERT_EQ(load(sys::ContentFolder(pics.path()), avatar), S_OK);
     EXPECT_EQ(imagetest::pixelsOf(*avatar).front(), 0xFF2080C0u);
+}
+
+// The display's load context over a flight screen of the program: the program's
+// services, the flight screen's gauges loaded and released by the display's own steps,
+// and the own avatar read from the avatar file.
+class FlightHudLoadContextTest : public flighttest::FlightRig {};
+
+TEST_F(FlightHudLoadContextTest, LoadsAndReleasesTheFlightScreenAndReadsTheOwnAvatar) {
+    app::globalSettings().soundFxVolume = 40;
+    app::globalSettings().musicVolume = 70;
+    testsupport::TempFolder settings;
+    const std::vector<std::uint8_t> qxi = image::encodeQxi(d3dx::ArgbImage(64, 64, 0xFF2080C0u));
+    settings.write("avatar.qxi", std::string(qxi.begin(), qxi.end()));
+    flighttest::RecordingFlight flight(pulses);
+    int worldLoads = 0;
+    const game::HudLoadContext c = game::flightHudLoadContext(
+        flight, "Meadow", [&] { return ++worldLoads > 0 ? S_OK : E_FAIL; }, settings.path());
+
+    EXPECT_EQ(c.renderer, &renderer);
+    EXPECT_EQ(c.input, input.get());
+    EXPECT_EQ(c.startFolder.path(), start.path());
+    EXPECT_EQ(c.landscapeName, "Meadow");
+    EXPECT_EQ(c.sound.system, &soundSystem);
+    EXPECT_TRUE(c.sound.soundOn);
+    EXPECT_EQ(c.effectsVolume, 40);
+    EXPECT_EQ(c.musicVolume, 70);
+
+    ASSERT_EQ(c.loadFlightScreen(), S_OK);
+    ASSERT_EQ(c.flightPictures, &flight.flightPictures());
+    EXPECT_NE(c.flightPictures->needleRpm, nullptr);
+    EXPECT_NE(c.flightPictures->black, nullptr);
+    ASSERT_EQ(c.loadWorldAndPlayers(), S_OK);
+    EXPECT_EQ(worldLoads, 1);
+
+    ASSERT_TRUE(c.loadOwnAvatar);
+    std::unique_ptr<image::Texture> avatar;
+    ASSERT_EQ(c.loadOwnAvatar(sys::ContentFolder(start.path() / "pics"), avatar), S_OK);
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(imagetest::pixelsOf(*avatar).front(), 0xFF2080C0u) << "the user's own picture";
+
+    c.releaseFlightScreen();
+    EXPECT_EQ(c.flightPictures->needleRpm, nullptr) << "the flight screen's pictures went with its release";
 }
 
 }  // namespace

@@ -167,8 +167,8 @@ protected:
     }
 
     void TearDown() override {
-        hud.reset();
         view.setScene(nullptr);
+        hud.reset();
         flight.reset();
         app::services().input = nullptr;
         app::screenEnvironment() = app::ScreenEnvironment{};
@@ -176,23 +176,11 @@ protected:
         app::globalSettings() = app::Settings{};
     }
 
-    // The display's load with the flight screen's load, its world and three aircraft of
-    // the models folder placed at their starts.
+    // The display's load over the flight screen, with its world and three aircraft of the
+    // models folder placed at their starts.
     game::HudLoadContext loadContext() {
-        game::HudLoadContext c;
-        c.renderer = rig.renderer.get();
-        c.input = input.get();
-        c.startFolder = data;
-        c.landscapeName = kLandscape;
-        c.loadFlightScreen = [this] { return flight->load(); };
-        c.releaseFlightScreen = [this] {
-            view.setScene(nullptr);
-            flight->release();
-        };
-        c.flightPictures = &flight->flightPictures();
-        c.loadOwnAvatar = game::ownAvatarLoader(rig.renderer->deviceContext(), settingsFolder.path());
-        c.loadWorldAndPlayers = [this] { return loadWorldAndPlayers(); };
-        return c;
+        return game::flightHudLoadContext(*flight, kLandscape, [this] { return loadWorldAndPlayers(); },
+                                          settingsFolder.path());
     }
 
     Status loadWorldAndPlayers() {
