@@ -130,8 +130,9 @@ public:
     // mode: 1 the 120-degree view from the craft toward the slot's current camera, 2 the
     // cube map around it (in world axes, as the parts' reflection pass reads it); any
     // other mode, a slot without a craft or a craft without a root draws nothing. The
-    // craft's own parts are left out of the render and shown again afterwards. S_OK, or
-    // the render's failing status.
+    // craft's own parts are left out of the render and shown again afterwards. The frame
+    // calls it for the viewed slot, whose craft the camera looks at (slot 0 is the host's
+    // craft on a client). S_OK, or the render's failing status.
     [[nodiscard]] Status renderCraftReflection(world::DrawLayer& layer, int slot);
     // Every player's craft placed for drawing at poses[slot] (slots past the span keep
     // their simulated pose); the bodies stay where the simulation has them.

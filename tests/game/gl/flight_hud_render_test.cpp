@@ -121,7 +121,7 @@ protected:
     FlightHudRender() : rig(kWidth, kHeight) {}
 
     void SetUp() override {
-        if (!rig.ready()) GTEST_SKIP() << "no GL device";
+        ASSERT_TRUE(rig.ready()) << "no GL device";
         ASSERT_FALSE(dataRoot().empty()) << "QX_DATA_DIR does not name the data folder";
         data = sys::ContentFolder(dataRoot());
         rig.renderer->setDefaultFontFactory(gui::makeDefaultTextureFont);
