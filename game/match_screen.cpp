@@ -99,6 +99,7 @@ MatchScreen::MatchScreen(MatchServices given)
     statsCopy = globalPilotStats();
     // The match starts in its intro.
     worldRunning = false;
+    flightView.setDisplayPoses(displayPoses);
     hud = std::make_unique<HeadUpDisplay>(*this);
 }
 
@@ -116,6 +117,7 @@ MatchScreen::~MatchScreen() {
 void MatchScreen::handOver(const MatchSetup& setup) {
     playerCount = std::clamp(setup.playerCount, 1, kMatchSlots);
     viewedSlot = std::clamp(setup.viewedSlot, 0, kMatchSlots - 1);
+    flightView.state.viewedSlot = viewedSlot;
     humanPlayers = std::clamp(setup.humanCount, 1, playerCount);
     setLandscapeIndex(setup.landscapeIndex);
     for (int slot = 0; slot < playerCount; ++slot) {
@@ -192,6 +194,9 @@ Status MatchScreen::loadMatchHud() {
 void MatchScreen::release() {
     // Idempotent: a failed aircraft load releases, and the destruction releases again.
     if (hud) hud->releaseHud();
+    // The display's view forgets the scene before the world goes.
+    flightView.setScene(nullptr);
+    flightView.setDisplayPoses(displayPoses);
     FlightScreen::release();
     for (MatchPlayer& p : players) {
         p.aircraft = nullptr;
@@ -217,12 +222,15 @@ Status MatchScreen::loadMatchWorld() {
     }
     missilePickups.clear();
     pickupObjects.clear();
+    flightView.setScene(nullptr);
     if (const Status s = loadFlightWorld(); s != S_OK) return s;
     flight::PhysicsScene* scene = physicsScene();
     if (scene == nullptr) {
         qxlog::write(qxlog::Level::Error, kLog, "the landscape's world is no physics scene");
         return D3DERR_NOTAVAILABLE;
     }
+    flightView.setScene(scene);
+    flightView.setDisplayPoses(displayPoses);
     app::Settings& settings = app::globalSettings();
     app::Settings::SinglePilot& pilot = settings.singlePilot;
 
@@ -318,9 +326,7 @@ Status MatchScreen::loadPlayers() {
     const world::PlayerCameraRecord& own = scene->playerCameras[static_cast<std::size_t>(ownSlot)];
     inputs.ownChaseEye = own.eyes[2];
     introEndMs = buildIntroPath(cameraPath, inputs);
-    for (int slot = 0; slot < playerCount; ++slot) {
-        players[static_cast<std::size_t>(slot)].displayPose = rootMatrix(slot);
-    }
+    for (int slot = 0; slot < kMatchSlots; ++slot) displayPoses[static_cast<std::size_t>(slot)] = {rootMatrix(slot), false};
     return S_OK;
 }
 
@@ -328,8 +334,9 @@ d3dx::Matrix MatchScreen::rootMatrix(int slot) const {
     if (slot < 0 || slot >= kMatchSlots) return d3dx::matrixIdentity();
     const MatchPlayer& p = players[static_cast<std::size_t>(slot)];
     if (p.aircraft == nullptr) return d3dx::matrixIdentity();
+    // The simulated pose: the drawn one may be a corrected aircraft's blend.
     const flight::PhysicsBody* root = p.aircraft->getPart(0);
-    return root != nullptr ? root->worldMatrix : d3dx::matrixIdentity();
+    return root != nullptr ? root->bodyMatrix : d3dx::matrixIdentity();
 }
 
 std::int32_t MatchScreen::currentWorldStep() const {

@@ -34,9 +34,11 @@
 #include "flight/aircraft/aircraft.h"
 #include "flight/scene/physics_scene.h"
 #include "game/camera_path.h"
+#include "game/camera_views.h"
 #include "engine/render/render_state_layer.h"
 #include "game/flight_screen.h"
 #include "game/head_up_display.h"
+#include "game/hud_flight_view.h"
 #include "game/hud_view.h"
 #include "game/pilot_stats.h"
 #include "net/net_messages.h"
@@ -71,8 +73,6 @@ inline constexpr std::int32_t kUploadTimeoutMs = 20000;
 inline constexpr std::size_t kUploadReplyBytes = 4096;
 // Without a ground grid nothing is ever out of range.
 inline constexpr float kNoEdgeDistanceM = 100000.0f;
-// An aircraft this far beyond the ground grid's edge is out of range.
-inline constexpr float kOutOfRangeM = -100.0f;
 inline constexpr std::int32_t kRestartCost = 10;
 // A wreck is put back at its start once it has lain dead longer than this.
 inline constexpr float kWreckRestartS = 3.0f;
@@ -221,8 +221,6 @@ struct MatchPlayer {
     std::int32_t lastCorrectionStep = 0;
     d3dx::Matrix poseBeforeCorrection = d3dx::matrixIdentity();
     d3dx::Matrix poseAfterCorrection = d3dx::matrixIdentity();
-    // Where the aircraft is drawn this frame.
-    d3dx::Matrix displayPose = d3dx::matrixIdentity();
     // The integers given to setControlChannel at the last 50 ms sample, channels 0..3
     // (aileron, elevator, throttle, rudder) after the look-around freeze and the
     // out-of-range override: what the network sends for this slot.
@@ -337,6 +335,8 @@ public:
 
     // ---- the match's fields (the network side and the display read them all) ----
     std::array<MatchPlayer, kMatchSlots> players;
+    // Where each slot's aircraft is drawn this frame (smoothRemoteCraft).
+    std::array<flight::CraftDisplayPose, kMatchSlots> displayPoses{};
     std::int32_t viewedSlot = 0;
     std::int32_t playerCount = 1;
     PilotStats statsCopy;
@@ -414,6 +414,9 @@ private:
     [[nodiscard]] d3dx::Matrix rootMatrix(int slot) const;
     [[nodiscard]] const world::PlayerCameraRecord* cameraRecord(int slot) const;
     void renderWorld();
+    // The camera of the phase: the orbit after the game is over, the intro path, else the
+    // viewed slot's camera turned by the look-around.
+    [[nodiscard]] CameraView phaseView();
     [[nodiscard]] render::RenderStateLayer* drawingStates() const;
     void drawRunningHud();
     void drawGameOver();
@@ -428,6 +431,8 @@ private:
     std::unique_ptr<MatchPickupRules> pickups;
     std::unique_ptr<MatchNetworkSide> network;
     std::unique_ptr<HeadUpDisplay> hud;
+    // What the display reads of the aircraft, the missiles, the ground and the cameras.
+    FlightHudView flightView;
     // The screens' sound context with the settings' switch, refreshed when read.
     mutable sound::SoundContext sounds;
 };

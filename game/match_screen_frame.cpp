@@ -14,6 +14,7 @@
 #include "engine/input/input_engine.h"
 #include "engine/sound/sound_calls.h"
 #include "engine/sys/clock.h"
+#include "game/camera_views.h"
 #include "game/chat_filter.h"
 #include "game/hud_geometry.h"
 #include "game/match_screen.h"
@@ -29,7 +30,6 @@ constexpr int kKeyReturn = 28;
 
 constexpr float kLookRateDegPerMsPerUnit = 0.0002f;  // full deflection: 200 degrees per second
 constexpr float kLookReturnDegPerMs = 0.36f;          // 360 degrees per second
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr std::int32_t kFullDeflection = 1000;
 constexpr std::int32_t kAlarmFromMs = 2000;
 constexpr std::int32_t kHornUntilMs = 7500;
@@ -51,22 +51,6 @@ const input::ControllerRecord& selectedController() {
 }
 
 float controllerValue(int channel) { return selectedController().channelValue(channel); }
-
-// v turned by `angleRad` about the unit `axis` (Rodrigues).
-d3dx::Vector3 turned(d3dx::Vector3 v, d3dx::Vector3 axis, float angleRad) {
-    const float c = std::cos(angleRad);
-    const float s = std::sin(angleRad);
-    const float dot = axis.x * v.x + axis.y * v.y + axis.z * v.z;
-    const d3dx::Vector3 cross{axis.y * v.z - axis.z * v.y, axis.z * v.x - axis.x * v.z, axis.x * v.y - axis.y * v.x};
-    return {v.x * c + cross.x * s + axis.x * dot * (1.0f - c), v.y * c + cross.y * s + axis.y * dot * (1.0f - c),
-            v.z * c + cross.z * s + axis.z * dot * (1.0f - c)};
-}
-
-d3dx::Vector3 unit(d3dx::Vector3 v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length <= 0.0001f) return {0.0f, 0.0f, 0.0f};
-    return {v.x / length, v.y / length, v.z / length};
-}
 
 std::int32_t lowered(std::int32_t value, std::int32_t by) {
     const std::int64_t r = static_cast<std::int64_t>(value) - by;
@@ -134,11 +118,11 @@ void MatchScreen::gearKey() {
 void MatchScreen::nextView() {
     flight::PhysicsScene* scene = physicsScene();
     if (scene == nullptr || !actionPressed(kActionChangeView)) return;
-    world::PlayerCameraRecord& record = scene->playerCameras[static_cast<std::size_t>(viewedSlot)];
     // 0, 1, 2, 3, then 2 and 3 in turn.
-    record.cameraMode = record.cameraMode + 1 > 3 ? 2 : record.cameraMode + 1;
-    setCameraView(record.cameraMode, true);
-    app::globalSettings().singlePilot.view = record.cameraMode;
+    const std::int32_t mode = scene->cycleCameraMode(viewedSlot);
+    if (mode < 0) return;
+    setCameraView(mode, true);
+    app::globalSettings().singlePilot.view = mode;
 }
 
 void MatchScreen::chatInput() {
@@ -187,15 +171,7 @@ void MatchScreen::lookAround() {
     }
     const world::PlayerCameraRecord* record = cameraRecord(viewedSlot);
     if (record == nullptr) return;
-    const auto mode = static_cast<std::size_t>(std::clamp(record->cameraMode, 0, static_cast<int>(world::kCameraModes) - 1));
-    const d3dx::Vector3 direction = record->directions[mode];
-    const d3dx::Vector3 up = unit(record->ups[mode]);
-    d3dx::Vector3 look = turned(direction, up.x == 0.0f && up.y == 0.0f && up.z == 0.0f ? d3dx::Vector3{0, 1, 0} : up,
-                                lookYawDeg * kDegToRad);
-    const d3dx::Vector3 side = unit({up.y * look.z - up.z * look.y, up.z * look.x - up.x * look.z,
-                                     up.x * look.y - up.y * look.x});
-    if (side.x != 0.0f || side.y != 0.0f || side.z != 0.0f) look = turned(look, side, -lookPitchDeg * kDegToRad);
-    lookDirection = look;
+    lookDirection = game::lookDirection(record->directions[viewedMode(*record)], lookYawDeg, lookPitchDeg);
 }
 
 const world::PlayerCameraRecord* MatchScreen::cameraRecord(int slot) const {
@@ -447,10 +423,11 @@ void MatchScreen::smoothRemoteCraft() {
         if (p.aircraft == nullptr) continue;
         const d3dx::Matrix current = rootMatrix(slot);
         const bool flownHere = slot == ownSlot || p.aircraft->computerPiloted;
+        flight::CraftDisplayPose& shown = displayPoses[static_cast<std::size_t>(slot)];
         if (flownHere || p.lastCorrectionStep <= 0) {
-            p.displayPose = current;
+            shown = {current, false};
         } else {
-            p.displayPose = network->remoteDisplayPose(*this, slot, current);
+            shown = {network->remoteDisplayPose(*this, slot, current), true};
         }
     }
 }

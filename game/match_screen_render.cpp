@@ -12,6 +12,7 @@
 #include "app/screen.h"
 #include "engine/render/renderer.h"
 #include "engine/sys/clock.h"
+#include "game/camera_views.h"
 #include "game/match_screen.h"
 #include "world/scene/draw_layer.h"
 
@@ -19,10 +20,6 @@ namespace game {
 
 namespace {
 
-// The orbit after the game is over: 8 m from the own aircraft, 20 degrees per second.
-constexpr float kOrbitRadiusM = 8.0f;
-constexpr float kOrbitDegPerMs = 0.02f;
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr std::uint32_t kDebugGreen = 0xFF00FF00u;
 constexpr std::uint32_t kDebugYellow = 0xFFFFFF00u;
 constexpr std::uint32_t kDebugRed = 0xFFFF0000u;
@@ -49,24 +46,38 @@ render::RenderStateLayer* MatchScreen::drawingStates() const {
 void MatchScreen::renderMatch() {
     const bool debug = app::loopFlags().debugOverlay;
     const std::uint32_t renderStart = sys::timeMs();
-    // Corrected remote aircraft are drawn at their blended poses; the bodies stay.
-    for (int slot = 0; slot < playerCount; ++slot) {
-        MatchPlayer& p = players[static_cast<std::size_t>(slot)];
-        if (p.aircraft != nullptr && slot != ownSlot && !p.aircraft->computerPiloted && p.lastCorrectionStep > 0) {
-            p.aircraft->setCraftDisplayMatrix(p.displayPose);
-        }
+    flight::PhysicsScene* scene = physicsScene();
+    render::RenderStateLayer* states = drawingStates();
+    render::Renderer* r = app::currentRenderer();
+    if (scene != nullptr) scene->applyDisplayPoses(std::span<const flight::CraftDisplayPose>(displayPoses.data(),
+                                                                                          static_cast<std::size_t>(playerCount)));
+    if (scene != nullptr && states != nullptr && r != nullptr && r->device() != nullptr) {
+        world::DrawLayer layer(*states, *r->device());
+        (void)scene->renderCraftReflection(layer, viewedSlot);
     }
     renderWorld();
-    // Back to the simulated poses.
-    for (int slot = 0; slot < playerCount; ++slot) {
-        MatchPlayer& p = players[static_cast<std::size_t>(slot)];
-        if (p.aircraft != nullptr && slot != ownSlot && !p.aircraft->computerPiloted && p.lastCorrectionStep > 0) {
-            p.aircraft->aircraftPostStep();
-        }
+    if (scene != nullptr) {
+        scene->restoreSimulatedPoses(std::span<const flight::CraftDisplayPose>(displayPoses.data(),
+                                                                               static_cast<std::size_t>(playerCount)),
+                                     ownSlot);
     }
     if (debug) renderTimeMs = msSince(renderStart);
     hud->drawHud();
     if (debug && !gameOver) drawDebugBlock();
+}
+
+CameraView MatchScreen::phaseView() {
+    flight::PhysicsScene* scene = physicsScene();
+    if (gameOver) {
+        const d3dx::Matrix root = rootMatrix(ownSlot);
+        return gameOverView({root.m[3][0], root.m[3][1], root.m[3][2]},
+                            static_cast<std::uint32_t>(std::max(timeSinceGameOverMs, 0)));
+    }
+    if (matchClockMs < introEndMs || scene == nullptr) return introView(introEye, introDirection, introUp);
+    lookAround();
+    const world::PlayerCameraRecord& record = scene->playerCameras[static_cast<std::size_t>(viewedSlot)];
+    const std::size_t mode = viewedMode(record);
+    return lookAtView(record.eyes[mode], record.eyes[mode] + lookDirection, record.ups[mode]);
 }
 
 void MatchScreen::renderWorld() {
@@ -81,40 +92,10 @@ void MatchScreen::renderWorld() {
     }
     render::RenderStateLayer* states = drawingStates();
     if (scene == nullptr || states == nullptr) return;
-
-    d3dx::Vector3 eye;
-    d3dx::Vector3 target;
-    d3dx::Vector3 up{0.0f, 1.0f, 0.0f};
-    if (gameOver) {
-        const d3dx::Vector3 root = positionOf(rootMatrix(ownSlot));
-        const float angle = static_cast<float>(timeSinceGameOverMs) * kOrbitDegPerMs * kDegToRad;
-        const d3dx::Vector3 offset = d3dx::vec3TransformCoord({0.0f, 0.0f, -kOrbitRadiusM}, d3dx::matrixRotationY(angle));
-        eye = {root.x + offset.x, root.y + offset.y, root.z + offset.z};
-        target = root;
-    } else if (matchClockMs < introEndMs) {
-        eye = introEye;
-        target = {eye.x + introDirection.x, eye.y + introDirection.y, eye.z + introDirection.z};
-        up = introUp;
-    } else {
-        lookAround();
-        const world::PlayerCameraRecord& record = scene->playerCameras[static_cast<std::size_t>(viewedSlot)];
-        const auto mode =
-            static_cast<std::size_t>(std::clamp(record.cameraMode, 0, static_cast<int>(world::kCameraModes) - 1));
-        eye = record.eyes[mode];
-        target = {eye.x + lookDirection.x, eye.y + lookDirection.y, eye.z + lookDirection.z};
-        up = record.ups[mode];
-    }
-    d3dx::Vector3 direction{target.x - eye.x, target.y - eye.y, target.z - eye.z};
-    if (const float length = d3dx::vec3Length(direction); length > 0.0001f) {
-        direction = {direction.x / length, direction.y / length, direction.z / length};
-    } else {
-        direction = {0.0f, 0.0f, 1.0f};
-        target = {eye.x, eye.y, eye.z + 1.0f};
-    }
-    const d3dx::Matrix view = d3dx::matrixLookAtLH(eye, target, up);
+    const CameraView camera = phaseView();
     world::DrawLayer layer(*states, *r->device());
     (void)states->beginScene();
-    scene->renderView(layer, view, eye, target, direction);
+    scene->renderView(layer, camera.view, camera.eye, camera.target, camera.direction);
     (void)states->endScene();
 }
 

@@ -52,36 +52,13 @@ void MatchScreen::setPlayerScore(int slot, std::int32_t score) {
 int MatchScreen::playerRank(int slot) const { return inSlots(slot) ? players[static_cast<std::size_t>(slot)].rank : 0; }
 
 bool MatchScreen::craft(int slot, HudCraft& out) const {
-    if (!inSlots(slot) || slot >= playerCount) return false;
-    const MatchPlayer& p = players[static_cast<std::size_t>(slot)];
-    if (p.aircraft == nullptr) return false;
-    flight::Aircraft& a = *p.aircraft;
-    out.rootWorld = rootMatrix(slot);
-    out.displayPose = p.displayPose;
-    out.linearVelocity = a.craftLinearVelocity();
-    out.engineRpmPercent = a.craftEngineRpm(0);
-    out.tankFillPercent = a.averageTankFill();
-    out.ammoPercent = a.ammoPercent();
-    out.mountedPercent = a.mountedPercent();
-    out.mountedCount = a.mountedCount;
-    out.stopped = a.stopped;
-    return true;
+    return slot >= 0 && slot < playerCount && flightView.craft(slot, out);
 }
 
-void MatchScreen::setCrownAndSpoon(int slot, bool crown, bool spoon) {
-    if (!inSlots(slot)) return;
-    flight::Aircraft* a = players[static_cast<std::size_t>(slot)].aircraft;
-    if (a == nullptr) return;
-    a->crown = crown;
-    a->spoon = spoon;
-}
-
-// The missiles' warnings to their targets come with the missiles themselves; until then no
-// root part carries a flag to take.
-bool MatchScreen::takeIncomingMissile(int) { return false; }
-bool MatchScreen::takeLockOn(int) { return false; }
-
-int MatchScreen::missileTargetSlot(int) const { return -1; }
+void MatchScreen::setCrownAndSpoon(int slot, bool crown, bool spoon) { flightView.setCrownAndSpoon(slot, crown, spoon); }
+bool MatchScreen::takeIncomingMissile(int slot) { return flightView.takeIncomingMissile(slot); }
+bool MatchScreen::takeLockOn(int slot) { return flightView.takeLockOn(slot); }
+int MatchScreen::missileTargetSlot(int slot) const { return flightView.missileTargetSlot(slot); }
 
 float MatchScreen::edgeDistance(int slot) const {
     return inSlots(slot) ? players[static_cast<std::size_t>(slot)].edgeDistanceM : kNoEdgeDistanceM;
@@ -91,21 +68,9 @@ bool MatchScreen::outOfRange(int slot) const {
     return inSlots(slot) && players[static_cast<std::size_t>(slot)].outOfRange;
 }
 
-void MatchScreen::missilesInFlight(std::vector<d3dx::Vector3>&) const {}
-
-d3dx::Matrix MatchScreen::localCameraView() const {
-    const world::PlayerCameraRecord* record = cameraRecord(viewedSlot);
-    if (record == nullptr) return d3dx::matrixIdentity();
-    const auto mode = static_cast<std::size_t>(std::clamp(record->cameraMode, 0, static_cast<int>(world::kCameraModes) - 1));
-    return record->viewMatrices[mode];
-}
-
-GroundExtent MatchScreen::groundExtent() const {
-    const flight::PhysicsScene* scene = physicsScene();
-    const world::GroundGrid* grid = scene != nullptr ? scene->groundGrid() : nullptr;
-    if (grid == nullptr) return {};
-    return {grid->minX(), grid->minZ(), grid->maxX() - grid->minX(), grid->maxZ() - grid->minZ()};
-}
+void MatchScreen::missilesInFlight(std::vector<d3dx::Vector3>& out) const { flightView.missilesInFlight(out); }
+d3dx::Matrix MatchScreen::localCameraView() const { return flightView.localCameraView(); }
+GroundExtent MatchScreen::groundExtent() const { return flightView.groundExtent(); }
 
 // Without an input engine (a match run headless) no action is ever active.
 bool MatchScreen::actionHeld(int action) const {
