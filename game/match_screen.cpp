@@ -124,7 +124,8 @@ void MatchScreen::handOver(const MatchSetup& setup) {
         const MatchPlayerSetup& from = setup.players[static_cast<std::size_t>(slot)];
         MatchPlayer& to = players[static_cast<std::size_t>(slot)];
         to.aircraftIndex = from.aircraftIndex;
-        to.name = from.userName.substr(0, kMaxPlayerNameLength);
+        // A place handed over without a name keeps its "Player n".
+        if (!from.userName.empty()) to.name = from.userName.substr(0, kMaxPlayerNameLength);
         to.rank = std::clamp(from.rank, 0, kRankCount - 1);
     }
     matchLengthMs = setup.matchLengthMs;
