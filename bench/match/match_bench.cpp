@@ -86,7 +86,12 @@ Run playMatch(render::Renderer& renderer, render::RenderStateLayer& layer, const
         match.poll();
         match.keys();
         match.update();
-        if (draw) match.render();
+        if (draw) {
+            match.render();
+            // The recording device logs every call it gets; a whole match of them would
+            // measure the log, not the match.
+            static_cast<gfx::RecordingDevice*>(renderer.device())->clearCalls();
+        }
         ++frames;
     }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
@@ -128,9 +133,10 @@ int main(int argc, char** argv) {
     const Run stepped = playMatch(renderer, layer, data, landscape, seconds, false);
     std::printf("match of %d s, 6 aircraft: %.1f simulated s in %.2f wall s: %.1fx real time (poll, keys, update)\n",
                 seconds, stepped.simulatedS, stepped.wallS, stepped.simulatedS / std::max(stepped.wallS, 1e-9));
+    std::printf("peak memory after it: %.1f MiB\n", static_cast<double>(peakKiB()) / 1024.0);
     const Run drawn = playMatch(renderer, layer, data, landscape, seconds, true);
     std::printf("with the drawing on the recording device: %.1f simulated s in %.2f wall s: %.1fx real time\n",
                 drawn.simulatedS, drawn.wallS, drawn.simulatedS / std::max(drawn.wallS, 1e-9));
-    std::printf("peak memory: %.1f MiB\n", static_cast<double>(peakKiB()) / 1024.0);
+    std::printf("peak memory after both: %.1f MiB\n", static_cast<double>(peakKiB()) / 1024.0);
     return 0;
 }
