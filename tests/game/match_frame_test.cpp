@@ -82,6 +82,12 @@ TEST_F(MatchFrameRig, BeyondTheFieldAnAircraftRollsWithClosedThrottleAndCannotFi
     EXPECT_EQ(match->sentOf(MessageType::FireWeapon), 0);
     EXPECT_EQ(match->players[0].pendingRounds, 0);
     EXPECT_EQ(match->ownShots, 0);
+
+    // Without a ground grid there is no field to leave.
+    scene().setGroundGrid(nullptr);
+    match->updateOutOfRange();
+    EXPECT_FALSE(match->players[0].outOfRange);
+    EXPECT_EQ(match->distanceInsideField(0), game::kNoEdgeDistanceM);
 }
 
 struct RestartCase {

@@ -189,3 +189,54 @@ TEST_F(MatchRig, ARunningWindowedMatchLocksTheWindowAndSaysGoodbyeAtItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MatchRig, AWorldThatDoesNotLoadEndsTheLoadWithoutANotice) {
+    game::MatchScreen& m = makeMatch(1, 1);
+    game::MatchSetup setup;
+    setup.landscapeIndex = 99;  // no such landscape
+    m.handOver(setup);
+    EXPECT_EQ(m.load(), D3DERR_NOTAVAILABLE);
+    EXPECT_TRUE(notices.empty());
+}
+
+// Loose objects of a kind, added to the world as it is made.
+void addLooseObjects(flight::PhysicsScene& scene, std::int32_t kind, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto body = std::make_unique<flight::PhysicsBody>(scene.world());
+        body->kind = kind;
+        std::unique_ptr<world::SceneObject> object = std::move(body);
+        ASSERT_TRUE(scene.addObject(object));
+    }
+}
+
+TEST_F(MatchRig, ThePickupListsStopAt128MissilesAnd512ObjectsAndTheRestStayInTheWorld) {
+    game::MatchServices given = services();
+    given.worldMaker = [inner = given.worldMaker](const sys::ContentFolder& folder, std::string_view scene,
+                                                  const world::SceneSettings& options, sound::SoundSystem* sounds,
+                                                  std::string& error) {
+        std::unique_ptr<game::FlightWorld> made = inner(folder, scene, options, sounds, error);
+        if (auto* physics = dynamic_cast<game::PhysicsFlightWorld*>(made.get())) {
+            addLooseObjects(physics->physics(), flight::kKindMissile, 130);
+            addLooseObjects(physics->physics(), flight::kKindPickup, 400);
+        }
+        return made;
+    };
+    flighttest::LogCapture log;
+    game::MatchScreen& m = makeMatch(1, 1, true, 0, std::move(given));
+    ASSERT_EQ(m.load(), S_OK);
+    EXPECT_EQ(m.missilePickups.size(), game::kMaxMissilePickups);
+    EXPECT_EQ(m.pickupObjects.size(), game::kMaxPickups);
+    int kept = 0;
+    for (world::SceneObject* object : scene().sceneObjects()) {
+        const flight::PhysicsBody* body = flight::asPhysicsBody(object);
+        if (body != nullptr && body->owner == nullptr && body->kind == flight::kKindMissile) ++kept;
+    }
+    EXPECT_GE(kept, 130) << "the objects past the lists stay in the world";
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("more pickups than a match lists") != std::string::npos; }),
+              1);
+}
+
+}  // namespace
