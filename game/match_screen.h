@@ -383,6 +383,11 @@ public:
     // The debug overlay's measurements, ms.
     std::int32_t renderTimeMs = 0;
     std::int32_t netTimeMs = 0;
+    // Written by the network side for the debug overlay: the lag in world steps and the
+    // last and largest position error (m).
+    std::int32_t lagSteps = 0;
+    float lastPositionErrorM = 0.0f;
+    float largestPositionErrorM = 0.0f;
     // The debug overlay's three lines, written by the network side.
     std::string debugLineGeneral;
     std::string debugLineInput;
@@ -421,6 +426,19 @@ private:
     void drawRunningHud();
     void drawGameOver();
     void drawDebugBlock();
+    // The bytes the match's sockets have sent and received, for the debug overlay's rates.
+    void sampleNetStats();
+    struct NetRates {
+        std::uint32_t startMs = 0;
+        std::uint32_t secondStartMs = 0;
+        std::int64_t secondSent = 0;
+        std::int64_t secondReceived = 0;
+        double averageSentPerS = 0.0;
+        double averageReceivedPerS = 0.0;
+        double highestSentPerS = 0.0;
+        double highestReceivedPerS = 0.0;
+        bool started = false;
+    } netRates;
     [[nodiscard]] Status loadMatchHud();
     void startUpload();
     [[nodiscard]] sound::Sound* hudSound(HudSound which) const;

@@ -14,6 +14,7 @@
 #include "engine/sys/clock.h"
 #include "game/camera_views.h"
 #include "game/match_screen.h"
+#include "net/peer_traffic.h"
 #include "world/scene/draw_layer.h"
 
 namespace game {
@@ -131,8 +132,18 @@ void MatchScreen::drawDebugBlock() {
     text(330, kDebugGreen);
     std::snprintf(line, sizeof line, "Net Time: %d ms  FPS %.1f", netTimeMs, perSecond(netTimeMs));
     text(345, kDebugGreen);
+    sampleNetStats();
+    std::snprintf(line, sizeof line, "Net Stats (KB/s): Sent %.2f (max: %.2f)  Received: %.2f (max: %.2f)",
+                  netRates.averageSentPerS / 1024.0, netRates.highestSentPerS / 1024.0,
+                  netRates.averageReceivedPerS / 1024.0, netRates.highestReceivedPerS / 1024.0);
+    text(365, kDebugGreen);
+    std::snprintf(line, sizeof line, "Position Error: %.3f (max %.3f - Q to reset)",
+                  static_cast<double>(lastPositionErrorM), static_cast<double>(largestPositionErrorM));
+    text(380, kDebugGreen);
     std::snprintf(line, sizeof line, "Edge Distance: %.1f", static_cast<double>(distanceInsideField(ownSlot)));
     text(400, kDebugYellow);
+    std::snprintf(line, sizeof line, "LAG steps: %d", lagSteps);
+    text(420, kDebugYellow);
     for (int slot = 0; slot < 3; ++slot) {
         std::snprintf(line, sizeof line, "T%d: %d", slot, players[static_cast<std::size_t>(slot)].silenceMs);
         text(440 + 20 * slot, kDebugYellow);
@@ -144,6 +155,32 @@ void MatchScreen::drawDebugBlock() {
         y += 15;
     }
     (void)states->endScene();
+}
+
+void MatchScreen::sampleNetStats() {
+    const net::PeerTraffic traffic = net::peerTraffic(*this);
+    const std::int64_t sent = traffic.sentBytes;
+    const std::int64_t received = traffic.receivedBytes;
+    const std::uint32_t now = sys::timeMs();
+    NetRates& r = netRates;
+    if (!r.started) {
+        r = NetRates{now, now, sent, received};
+        r.started = true;
+        return;
+    }
+    // Every divisor at least a millisecond.
+    const double elapsedS = static_cast<double>(std::max<std::uint32_t>(sys::elapsedMs(r.startMs, now), 1)) / 1000.0;
+    r.averageSentPerS = static_cast<double>(sent) / elapsedS;
+    r.averageReceivedPerS = static_cast<double>(received) / elapsedS;
+    const std::uint32_t inSecond = sys::elapsedMs(r.secondStartMs, now);
+    if (inSecond >= 1000) {
+        const double seconds = static_cast<double>(inSecond) / 1000.0;
+        r.highestSentPerS = std::max(r.highestSentPerS, static_cast<double>(sent - r.secondSent) / seconds);
+        r.highestReceivedPerS = std::max(r.highestReceivedPerS, static_cast<double>(received - r.secondReceived) / seconds);
+        r.secondStartMs = now;
+        r.secondSent = sent;
+        r.secondReceived = received;
+    }
 }
 
 }  // namespace game
