@@ -128,3 +128,76 @@ TEST_F(MatchRenderRig, TheDisplayIsDrawnWhileRunningAndGoneAfterTheGameIsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DrawnText {
+    std::string text;
+    int x;
+    int y;
+    std::uint32_t colour;
+};
+
+// The default font as a log of what was drawn with it.
+class TextLog final : public render::Font {
+public:
+    explicit TextLog(std::vector<DrawnText>& lines) : lines(lines) {}
+    Status drawText(float x, float y, std::uint32_t colour, std::string_view text, std::uint32_t) override {
+        lines.push_back({std::string(text), static_cast<int>(x), static_cast<int>(y), colour});
+        return S_OK;
+    }
+    Status textExtent(std::string_view text, int& width, int& height) const override {
+        width = static_cast<int>(text.size()) * 8;
+        height = 12;
+        return S_OK;
+    }
+
+private:
+    std::vector<DrawnText>& lines;
+};
+
+TEST_F(MatchRenderRig, TheDebugOverlayCountsAZeroFrameAsOneMillisecondAndShowsNoSecret) {
+    std::vector<DrawnText> drawn;
+    renderer.setDefaultFontFactory([&drawn](gfx::Device&, int, Status& result) -> std::unique_ptr<render::Font> {
+        result = S_OK;
+        return std::make_unique<TextLog>(drawn);
+    });
+    ASSERT_EQ(renderer.createDevice(false, 0, 0, false), S_OK);
+    // The new device needs a state layer of its own.
+    render::RenderStateLayer states(renderer);
+    game::MatchServices given = services();
+    given.stateLayer = &states;
+    given.worldMaker = game::physicsWorldMaker(renderer.deviceContext(), states, dataFolder);
+    game::globalPilotStats().password = "hunter22";
+    makeMatch(1, 1, true, 0, std::move(given));
+    ASSERT_EQ(match->load(), S_OK);
+    pastIntro();
+    app::loopFlags().debugOverlay = true;
+    matchFrame(0);  // a frame of no time at all
+    drawn.clear();
+    match->render();
+    app::loopFlags().debugOverlay = false;
+    game::globalPilotStats() = {};
+
+    const auto line = [&](std::string_view start) -> const DrawnText* {
+        for (const DrawnText& d : drawn) {
+            if (d.text.starts_with(start)) return &d;
+        }
+        return nullptr;
+    };
+    const DrawnText* frame = line("Frame Time:");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->text, "Frame Time: 0 ms  FPS 1000.0  (Real: 0 ms  FPS 1000.0)");
+    EXPECT_EQ(frame->x, 10);
+    EXPECT_EQ(frame->y, 300);
+    EXPECT_EQ(frame->colour, 0xFF00FF00u);
+    ASSERT_NE(line("P1: "), nullptr);
+    EXPECT_EQ(line("P2: "), nullptr) << "slot 1's line only with slot 1";
+    ASSERT_NE(line("Edge Distance: "), nullptr);
+    EXPECT_EQ(line("Edge Distance: ")->colour, 0xFFFFFF00u);
+    ASSERT_NE(line("Net Stats (KB/s): "), nullptr);
+    for (const DrawnText& d : drawn) EXPECT_EQ(d.text.find("hunter22"), std::string::npos) << d.text;
+    match.reset();
+}
+
+}  // namespace
