@@ -52,6 +52,8 @@ public:
     // Nothing while hidden (waiting to return); carried or flying, the missile mesh;
     // lying, as a pickup with its sparkle ring.
     bool draw(world::DrawLayer& layer) override;
+    // Lying and in view, the sparkle ring of a pickup, once per frame.
+    void animate(float dtSeconds) override;
     // Every step: home at once after an explosion (hidden, still, its body asleep);
     // while shown, the body step; while lying, the pickup's claim, respawn and spin; the
     // flight sound plays while the motor burns. dt in s.
@@ -178,8 +180,8 @@ private:
     Aircraft* carrier = nullptr;
     // Not owned: a root part among the last seek's candidates.
     PhysicsBody* target = nullptr;
-    // The lying form's mesh (owned) and the flying form's (the scene's).
-    std::unique_ptr<mesh::Mesh> lyingMesh;
+    // The lying form's mesh and the flying form's, both the scene's.
+    mesh::Mesh* lyingMesh = nullptr;
     mesh::Mesh* flyingMesh = nullptr;
     // The form not in use; the other is collisionModel.
     std::unique_ptr<world::CollisionModel> spareCollision;

@@ -42,6 +42,10 @@ inline constexpr const char* kSparkleTexture = "sparkle.qxi";
 // Sparkles of the burst when a pickup is taken.
 inline constexpr int kBurstSparkles = 10;
 
+// Posts `code` to the pilot: true when the pilot took it as its pending message (it was
+// not dead and the code was higher than the one pending).
+[[nodiscard]] bool postAccepted(PilotBase& pilot, std::int32_t code);
+
 class Pickup : public PhysicsBody {
 public:
     // A fuel pickup with its two sparkle emitters when `graphics` allows (the texture
@@ -52,6 +56,9 @@ public:
     // ---- scene object operations ----
     // Only a shown pickup is drawn: blended, then two ring sparkles.
     bool draw(world::DrawLayer& layer) override;
+    // A shown pickup that was in view spawns two ring sparkles around itself, once per
+    // frame (its particles join the scene while the animation loop runs).
+    void animate(float dtSeconds) override;
     // The claim times out, a taken pickup counts toward its return, a shown one spins.
     void update(float dtSeconds) override;
     // The shared record as "PICKUP", then TYP, POS (checkpoints), DIFF, WAYPOINTS and
@@ -134,8 +141,7 @@ protected:
     void writeWaypoints(world::RecordWriter& out) const;
     // One pickup-form sound into `out` from soundFolder; none when it fails.
     void loadEffectSound(sound::SoundSystem* soundSystem, const std::string& name, std::unique_ptr<PartSound>& out);
-
-private:
+    // Two sparkles of the ring around the pickup, at the current spin.
     void ringSparkles();
 };
 
