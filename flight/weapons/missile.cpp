@@ -179,6 +179,7 @@ void Missile::bodyPhysicsStep(float dtSeconds) {
         if (belowScene()) {
             exploded = true;
             hide = true;
+            respawnTimerS = 0.0f;
             return;
         }
         PhysicsBody::bodyPhysicsStep(dtSeconds);
@@ -298,9 +299,11 @@ void Missile::seek(std::span<PhysicsBody* const> candidates) {
     }
     const d3dx::Vector3 nose = normalizeSafe(toWorld(body, {0.0f, 0.0f, 1.0f}));
     const d3dx::Vector3 p = bodyPosition();
+    // In double: a candidate exactly on the cone's edge must not slip inside by rounding.
     const auto angleTo = [&](const PhysicsBody& candidate) {
         const d3dx::Vector3 towards = normalizeSafe(candidate.bodyPosition() - p);
-        return std::acos(std::clamp(d3dx::vec3Dot(towards, nose), -1.0f, 1.0f)) * kDegreesPerRadian;
+        const double cosine = std::clamp(static_cast<double>(d3dx::vec3Dot(towards, nose)), -1.0, 1.0);
+        return static_cast<float>(std::acos(cosine) * (180.0 / std::numbers::pi));
     };
     if (target) {
         targetAngle = angleTo(*target);
@@ -341,6 +344,7 @@ bool Missile::missileHitTest(PhysicsBody* other) {
         if (!other || !other->owner) {
             exploded = true;
             hide = true;
+            respawnTimerS = 0.0f;
         }
         return false;
     }
