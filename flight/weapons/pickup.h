@@ -21,6 +21,7 @@
 
 #include "flight/body/part_sound.h"
 #include "flight/body/physics_body.h"
+#include "flight/pilot/pilot_base.h"
 #include "world/particles/particle_emitter.h"
 
 namespace flight {
