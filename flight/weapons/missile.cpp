@@ -6,6 +6,7 @@
 
 #include "flight/aircraft/aircraft.h"
 #include "flight/body/body_vector.h"
+#include "flight/scene/physics_scene.h"
 #include "world/objects/object_record.h"
 #include "world/scene/scene.h"
 
@@ -173,7 +174,22 @@ bool Missile::belowScene() const {
 
 // ---- the body step ----
 
+bool Missile::targetInScene() const {
+    const auto* physics = dynamic_cast<const PhysicsScene*>(scene);
+    if (!target || !physics) {
+        return true;
+    }
+    for (int i = 0; i < physics->aircraftCount(); ++i) {
+        if (physics->aircraft(i)->rootBody() == target) return true;
+    }
+    return false;
+}
+
 void Missile::bodyPhysicsStep(float dtSeconds) {
+    if (!targetInScene()) {
+        // Its craft left the scene since the last seek: nothing of it may be touched.
+        target = nullptr;
+    }
     if (dropped) {
         // Falls as a loose body until it touches something or falls through the scene.
         if (belowScene()) {
@@ -464,7 +480,9 @@ void Missile::drop() {
     dropped = true;
     motorOn = false;
     flying = false;
-    dropTarget();
+    // Forgotten untouched: the carrier drops its missiles while the crafts are deleted,
+    // and the target's craft may be gone already.
+    target = nullptr;
     dBodyEnable(body);
 }
 

@@ -16,8 +16,8 @@
 //
 // The match (or a test) calls seek once per frame with the players' root parts, and the
 // craft's releaseMounted launches the last one mounted. A target is a root part of those
-// candidates; whoever removes an aircraft calls seek again before the next step so that
-// the missile forgets a target that is gone. Owned by the scene's table; main thread only.
+// candidates; a missile forgets, untouched, a target whose craft has left its physics
+// scene (at its next step or seek). Owned by the scene's table; main thread only.
 
 #include <ode/ode.h>
 
@@ -173,6 +173,9 @@ private:
     void emitTrail();
     void dropTarget();
     void flightSound();
+    // False when the target is no longer the root part of one of its physics scene's
+    // aircraft (true outside a physics scene).
+    [[nodiscard]] bool targetInScene() const;
     // Below the lowest point of its scene (the bottom of the cull box).
     [[nodiscard]] bool belowScene() const;
 

@@ -173,6 +173,18 @@ TEST_F(MissileFixture, ItTurnsTowardItsTargetAndFliesAlongItsNose) {
     EXPECT_TRUE(root->missileWarning);
 }
 
+TEST_F(MissileFixture, ATargetWhoseCraftLeavesTheSceneIsForgottenUntouched) {
+    launchFrom({0, 300, 0});
+    Aircraft& target = rig.boxCraft();
+    hang(target, missile.bodyPosition() + d3dx::Vector3{0, 0, 80});
+    missile.seek(std::vector<PhysicsBody*>{target.getPart(0)});
+    ASSERT_TRUE(missile.isLockedOn());
+    ASSERT_TRUE(rig.scene->removeAircraft(target));
+    rig.steps(5);
+    EXPECT_FALSE(missile.isLockedOn());
+    EXPECT_TRUE(missile.isFlying());
+}
+
 TEST_F(MissileFixture, WithoutATargetItFliesStraightOn) {
     launchFrom({0, 300, 0});
     fly(100, {});
