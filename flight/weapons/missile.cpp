@@ -512,13 +512,15 @@ void Missile::writeObjectRecord(world::RecordWriter& out) const {
 }
 
 Status Missile::readObjectRecord(sys::TokenReader& in, world::SceneServices& sceneServices, std::string& error) {
-    const Status read = SceneObject::readObjectRecord(in, sceneServices, error);
-    if (read != S_OK) {
-        return read;
-    }
-    if (!readWaypoints(in, error)) {
+    if (!probeRecord(in, false, error)) {
         return E_FAIL;
     }
+    const Status read = SceneObject::readObjectRecord(in, sceneServices, error);
+    PickupFields fields = pickupFields();
+    if (read != S_OK || !readPickupFields(in, false, fields, error)) {
+        return read != S_OK ? read : E_FAIL;
+    }
+    applyPickupFields(fields);
     writesRecord = true;
     homePosition = position;
     homeRotation = rotationMatrix();

@@ -204,16 +204,22 @@ void Pickup::writeObjectRecord(world::RecordWriter& out) const {
     }
 }
 
-bool Pickup::readWaypoints(sys::TokenReader& in, std::string& error) {
-    std::int32_t difficulty = 0;
+bool readPickupFields(sys::TokenReader& in, bool withType, PickupFields& out, std::string& error) {
+    PickupFields f = out;
+    if (withType) {
+        if (!skipKeyword(in, "TYP", error) || !readInt(in, f.typ, "TYP", error)) return false;
+        if (f.typ == kPickupCheckpoint &&
+            (!skipKeyword(in, "POS", error) || !readFloat(in, f.target.x, "POS", error) ||
+             !readFloat(in, f.target.y, "POS", error) || !readFloat(in, f.target.z, "POS", error))) {
+            return false;
+        }
+    }
     std::int32_t count = 0;
-    if (!skipKeyword(in, "DIFF", error) || !readInt(in, difficulty, "DIFF", error) ||
+    if (!skipKeyword(in, "DIFF", error) || !readInt(in, f.diff, "DIFF", error) ||
         !skipKeyword(in, "WAYPOINTS", error) || !readInt(in, count, "WAYPOINTS", error)) {
         return false;
     }
-    std::array<d3dx::Vector3, kMaxWaypoints> points{};
-    std::array<float, kMaxWaypoints> w{};
-    std::int32_t kept = 0;
+    f.waypointCount = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         // A point starts with its separator; where none follows the list has ended.
         sys::TokenReader probe = in;
@@ -226,44 +232,51 @@ bool Pickup::readWaypoints(sys::TokenReader& in, std::string& error) {
             !readFloat(in, p.z, "a waypoint", error) || !readFloat(in, fourth, "a waypoint", error)) {
             return false;
         }
-        if (kept < kMaxWaypoints) {
-            points[static_cast<std::size_t>(kept)] = p;
-            w[static_cast<std::size_t>(kept)] = fourth;
-            ++kept;
+        if (f.waypointCount < kMaxWaypoints) {
+            f.waypoints[static_cast<std::size_t>(f.waypointCount)] = p;
+            f.waypointW[static_cast<std::size_t>(f.waypointCount)] = fourth;
+            ++f.waypointCount;
         }
     }
-    diff = difficulty;
-    waypointCount = kept;
-    waypoints = points;
-    waypointW = w;
+    if (withType && f.typ == kPickupMedal &&
+        (!skipKeyword(in, "MEDAL", error) || !readInt(in, f.medal, "MEDAL", error))) {
+        return false;
+    }
+    out = f;
     return true;
 }
 
+PickupFields Pickup::pickupFields() const { return {typ, target, diff, waypointCount, waypoints, waypointW, medal}; }
+
+void Pickup::applyPickupFields(const PickupFields& f) {
+    typ = f.typ;
+    target = f.target;
+    diff = f.diff;
+    waypointCount = f.waypointCount;
+    waypoints = f.waypoints;
+    waypointW = f.waypointW;
+    medal = f.medal;
+}
+
+bool Pickup::probeRecord(const sys::TokenReader& in, bool withType, std::string& error) const {
+    // The whole record is checked on a copy of the reader first, so that a refusal leaves
+    // the pickup exactly as it was.
+    sys::TokenReader probe = in;
+    world::BaseRecord base = baseRecord();
+    PickupFields fields = pickupFields();
+    return world::readBaseRecord(probe, base, error) && readPickupFields(probe, withType, fields, error);
+}
+
 Status Pickup::readObjectRecord(sys::TokenReader& in, world::SceneServices& sceneServices, std::string& error) {
+    if (!probeRecord(in, true, error)) {
+        return E_FAIL;
+    }
     const Status read = SceneObject::readObjectRecord(in, sceneServices, error);
-    if (read != S_OK) {
-        return read;
+    PickupFields fields = pickupFields();
+    if (read != S_OK || !readPickupFields(in, true, fields, error)) {
+        return read != S_OK ? read : E_FAIL;
     }
-    std::int32_t pickupType = 0;
-    if (!skipKeyword(in, "TYP", error) || !readInt(in, pickupType, "TYP", error)) {
-        return E_FAIL;
-    }
-    d3dx::Vector3 destination = target;
-    if (pickupType == kPickupCheckpoint &&
-        (!skipKeyword(in, "POS", error) || !readFloat(in, destination.x, "POS", error) ||
-         !readFloat(in, destination.y, "POS", error) || !readFloat(in, destination.z, "POS", error))) {
-        return E_FAIL;
-    }
-    if (!readWaypoints(in, error)) {
-        return E_FAIL;
-    }
-    std::int32_t medalNumber = 0;
-    if (pickupType == kPickupMedal && (!skipKeyword(in, "MEDAL", error) || !readInt(in, medalNumber, "MEDAL", error))) {
-        return E_FAIL;
-    }
-    typ = pickupType;
-    target = destination;
-    medal = medalNumber;
+    applyPickupFields(fields);
     writesRecord = true;
     boundRadius = radius;
     boundRadiusSq = radius * radius;

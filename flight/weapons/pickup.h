@@ -43,6 +43,24 @@ inline constexpr const char* kSparkleTexture = "sparkle.qxi";
 // Sparkles of the burst when a pickup is taken.
 inline constexpr int kBurstSparkles = 10;
 
+// The values of a pickup's own record groups.
+struct PickupFields {
+    std::int32_t typ = kPickupFuel;
+    d3dx::Vector3 target{0.0f, 100.0f, 0.0f};
+    std::int32_t diff = 3;
+    std::int32_t waypointCount = 0;
+    std::array<d3dx::Vector3, kMaxWaypoints> waypoints{};
+    std::array<float, kMaxWaypoints> waypointW{};
+    std::int32_t medal = 0;
+};
+
+// The groups after the shared record: TYP, POS (type 5) when `withType`, then DIFF and
+// WAYPOINTS, then MEDAL (type 7) when `withType`, into `out`, which keeps its values
+// when the text fails them (false, the reason in `error`). Words are read, keywords not
+// compared; a point is read only while the next word is its "|" separator, and the first
+// kMaxWaypoints points are kept.
+[[nodiscard]] bool readPickupFields(sys::TokenReader& in, bool withType, PickupFields& out, std::string& error);
+
 // Posts `code` to the pilot: true when the pilot took it as its pending message (it was
 // not dead and the code was higher than the one pending).
 [[nodiscard]] bool postAccepted(PilotBase& pilot, std::int32_t code);
@@ -137,8 +155,11 @@ protected:
     void spin(float dtSeconds);
     // The burst of sparkles and the collect sound, at the pickup.
     void collectEffects();
-    // Reads TYP .. MEDAL (a missile: DIFF and WAYPOINTS) after the shared record.
-    [[nodiscard]] bool readWaypoints(sys::TokenReader& in, std::string& error);
+    [[nodiscard]] PickupFields pickupFields() const;
+    void applyPickupFields(const PickupFields& fields);
+    // Whether the whole record (the shared one, then the pickup's own values; without
+    // TYP, POS and MEDAL for a missile) reads from a copy of `in`.
+    [[nodiscard]] bool probeRecord(const sys::TokenReader& in, bool withType, std::string& error) const;
     void writeWaypoints(world::RecordWriter& out) const;
     // One pickup-form sound into `out` from soundFolder; none when it fails.
     void loadEffectSound(sound::SoundSystem* soundSystem, const std::string& name, std::unique_ptr<PartSound>& out);

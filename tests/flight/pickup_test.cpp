@@ -183,6 +183,9 @@ TEST_F(PickupFixture, ARecordCutShortOrNotANumberIsRefused) {
         std::string error;
         EXPECT_EQ(pickup->readObjectRecord(in, *rig.scene, error), E_FAIL) << tail;
         EXPECT_FALSE(error.empty());
+        EXPECT_EQ(pickup->mesh, nullptr) << "a refused record leaves the pickup as it was: " << tail;
+        EXPECT_EQ(pickup->typ, kPickupFuel);
+        EXPECT_FALSE(pickup->writesRecord);
     }
 }
 
