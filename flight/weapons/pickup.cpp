@@ -278,6 +278,8 @@ Status Pickup::readObjectRecord(sys::TokenReader& in, world::SceneServices& scen
     }
     applyPickupFields(fields);
     writesRecord = true;
+    // Drawn blended: sorted with the blended objects from the first frame on.
+    alphaBlend = true;
     boundRadius = radius;
     boundRadiusSq = radius * radius;
     if (collisionModel && collisionModel->radius() > 0.0f) {
