@@ -86,6 +86,7 @@ TEST_P(LandscapeWeaponsTest, EveryKindOfPickupAndMissilesThatCanFly) {
         << error;
     std::set<std::int32_t> types;
     int missiles = 0;
+    int routed = 0;
     const sys::ContentFolder soundFolder(dataPath() / "sounds");
     for (world::SceneObject* o : scene->sceneObjects()) {
         if (auto* missile = dynamic_cast<flight::Missile*>(o)) {
@@ -107,6 +108,13 @@ TEST_P(LandscapeWeaponsTest, EveryKindOfPickupAndMissilesThatCanFly) {
             types.insert(pickup->typ);
             EXPECT_EQ(pickup->type, world::ObjectType::Body);
             EXPECT_NE(pickup->mesh, nullptr) << pickup->modelName;
+            if (pickup->waypointCount > 0) {
+                ++routed;
+                // A computer pilot's run ends at the pickup itself.
+                const d3dx::Vector3 last = pickup->waypoints[static_cast<std::size_t>(pickup->waypointCount - 1)];
+                EXPECT_LT(d3dx::vec3Length(last - pickup->pickupPosition()), 0.5f) << pickup->modelName;
+                EXPECT_GT(pickup->waypointW[0], 0.0f) << "each point has its radius";
+            }
             if (pickup->typ == flight::kPickupMedal) {
                 EXPECT_GE(pickup->medal, 1);
                 EXPECT_LE(pickup->medal, flight::kMedalCount);
@@ -116,6 +124,7 @@ TEST_P(LandscapeWeaponsTest, EveryKindOfPickupAndMissilesThatCanFly) {
     EXPECT_EQ(types, (std::set<std::int32_t>{flight::kPickupFuel, flight::kPickupAmmunition, flight::kPickupRepair,
                                              flight::kPickupCheckpoint, flight::kPickupMedal}));
     EXPECT_GE(missiles, 1);
+    EXPECT_GE(routed, 4) << "checkpoints and medals carry their approach routes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Landscapes, LandscapeWeaponsTest, ::testing::Values("Greenvale", "Mars"),
