@@ -73,7 +73,7 @@ public:
     ~Pickup() override;
 
     // ---- scene object operations ----
-    // Only a shown pickup is drawn: blended, then two ring sparkles.
+    // Only a shown pickup is drawn, blended (its ring sparkles come from animate).
     bool draw(world::DrawLayer& layer) override;
     // A shown pickup that was in view spawns two ring sparkles around itself, once per
     // frame (its particles join the scene while the animation loop runs).
@@ -88,7 +88,8 @@ public:
     // word is its "|" separator, so a count larger than the points given cannot eat the
     // records after it), MEDAL for type 7. The body is placed at the record's pose, the
     // collision model scaled to `radius`, and the scene type becomes BODY. A record that
-    // ends early or holds a value that is not a finite number is refused with E_FAIL.
+    // ends early or holds a value that is not a finite number is refused with E_FAIL and
+    // leaves the pickup as it was.
     [[nodiscard]] Status readObjectRecord(sys::TokenReader& in, world::SceneServices& sceneServices,
                                           std::string& error) override;
     // The part sound as every body's, then collectSoundName (unless "noSound") from
@@ -127,7 +128,8 @@ public:
     // The checkpoint's destination.
     d3dx::Vector3 target{0.0f, 100.0f, 0.0f};
     std::array<d3dx::Vector3, kMaxWaypoints> waypoints{};
-    // The fourth value of each route point, kept for the computer pilot.
+    // The fourth value of each route point, kept for the computer pilot, which takes it
+    // as the radius (m) within which the point counts as reached.
     std::array<float, kMaxWaypoints> waypointW{};
 
     // ---- state ----
