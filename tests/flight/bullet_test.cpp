@@ -177,6 +177,31 @@ TEST(BulletLifeTest, ARoundLeavesOnceHitAfterItsLifeOrBelowTheScene) {
     EXPECT_EQ(PhysicsBody::openWorldBodyCount(), bodies - 3) << "each round takes its ODE body with it";
 }
 
+TEST(BulletLifeTest, ARoundFiredAtACraftAheadBreaksItCreditsTheShooterAndLeaves) {
+    WeaponsRig rig;
+    rig.grids(200.0f);
+    rig.scene->bulletMesh = rig.boxMesh({-0.02f, -0.02f, -0.15f}, {0.02f, 0.02f, 0.15f});
+    Aircraft& shooter = rig.boxCraft();
+    Aircraft& target = rig.boxCraft();
+    shooter.playerId = 1;
+    target.playerId = 2;
+    for (auto [craft, at] : {std::pair{&shooter, d3dx::Vector3{0, 20, 0}}, std::pair{&target, d3dx::Vector3{0, 20, 40}}}) {
+        craft->moveCraft(at);
+        craft->disableBodies();
+        craft->awake = false;
+    }
+    shooter.refillAmmo();
+    shooter.fireWeapon(0, 0);
+    ASSERT_EQ(rig.countOf(world::ObjectType::Bullet), shooter.gunCount);
+    for (int step = 0; step < 50 && !target.dead; ++step) rig.scene->physicsStep(testrig::kSceneStepS);
+    EXPECT_TRUE(target.dead);
+    EXPECT_EQ(target.firstAttacker, 1);
+    EXPECT_EQ(target.messageRecord.code, kMessageHit);
+    EXPECT_FALSE(shooter.dead) << "its own rounds pass through it";
+    rig.steps(1);
+    EXPECT_EQ(rig.countOf(world::ObjectType::Bullet), 0) << "every round struck and left";
+}
+
 TEST(BulletLifeTest, TenThousandRoundsIntoTheSkyNeverFillTheObjectTable) {
     WeaponsRig rig;
     rig.scene->bulletMesh = rig.boxMesh({-0.02f, -0.02f, -0.05f}, {0.02f, 0.02f, 0.05f});
