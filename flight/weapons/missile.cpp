@@ -470,6 +470,8 @@ void Missile::launch() {
     flying = true;
     dropped = false;
     launchTimerS = 0.0f;
+    // Its carrier's island may have fallen asleep with it.
+    dBodyEnable(body);
     if (launchSound) launchSound->playPartSoundAt(bodyPosition());
 }
 

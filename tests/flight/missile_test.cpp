@@ -185,6 +185,18 @@ TEST_F(MissileFixture, ATargetWhoseCraftLeavesTheSceneIsForgottenUntouched) {
     EXPECT_TRUE(missile.isFlying());
 }
 
+TEST_F(MissileFixture, AMissileLaunchedFromASleepingCarrierStillFlies) {
+    hang(carrier, {0, 300, 0});
+    missile.collect(carrier);
+    // The carrier's island falls asleep while nothing moves it, the missile with it.
+    rig.steps(40);
+    dBodyDisable(missile.body);
+    ASSERT_GE(carrier.releaseMounted(), 0);
+    const d3dx::Vector3 from = missile.bodyPosition();
+    fly(25, {});
+    EXPECT_GT(missile.bodyPosition().z - from.z, 2.0f);
+}
+
 TEST_F(MissileFixture, WithoutATargetItFliesStraightOn) {
     launchFrom({0, 300, 0});
     fly(100, {});
