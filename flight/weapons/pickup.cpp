@@ -312,6 +312,10 @@ void Pickup::loadEffectSound(sound::SoundSystem* soundSystem, const std::string&
 }
 
 void Pickup::setBodySound(sound::SoundSystem* soundSystem) {
+    // Never the process's own directory: without its folder a pickup stays silent.
+    if (soundFolder.path().empty()) {
+        return;
+    }
     partFolder = soundFolder;
     PhysicsBody::setBodySound(soundSystem);
     loadEffectSound(soundSystem, collectSoundName, collectSound);

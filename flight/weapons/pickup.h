@@ -92,8 +92,9 @@ public:
     // leaves the pickup as it was.
     [[nodiscard]] Status readObjectRecord(sys::TokenReader& in, world::SceneServices& sceneServices,
                                           std::string& error) override;
-    // The part sound as every body's, then collectSoundName (unless "noSound") from
-    // soundFolder; a failed load leaves no collect sound.
+    // The part sound as every body's, then collectSoundName (unless "noSound"), both from
+    // soundFolder; a failed load leaves no collect sound, and without a soundFolder
+    // nothing is loaded.
     void setBodySound(sound::SoundSystem* soundSystem) override;
     // The touch test of the contact code: always false (no contact is made).
     [[nodiscard]] bool admitsContact(PhysicsBody* other) override;

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/sound_system.h"
+#include "engine/sound/wave_file.h"
 #include "flight/weapons/bullet.h"
+#include "platform/audio/null_audio_device.h"
+#include "tests/engine/sound/sound_fixtures.h"
 #include "tests/flight/weapons_rig.h"
 
 namespace flight {
@@ -349,6 +353,60 @@ TEST(MissileRecordTest, AWrittenRecordReadsBackAtItsHome) {
     EXPECT_EQ(second.diff, 2);
     ASSERT_EQ(second.waypointCount, 1);
     EXPECT_EQ(second.waypointW[0], 7.0f);
+}
+
+// ---- sounds ----
+
+TEST_F(MissileFixture, ItsSoundsComeFromTheSoundsFolderAndPlayWhenCollectedLaunchedAndBurning) {
+    testsupport::TempFolder sounds;
+    const std::string mono = soundtest::asText(sound::encodeWave(soundtest::sine(1, 16, 2205)));
+    for (const char* name : {kCollectSoundName, kMissileLaunchSound, kMissileFlightSound}) sounds.write(name, mono);
+    sound::SoundSystem system{std::make_unique<audio::NullAudioDevice>()};
+    ASSERT_EQ(system.initSoundSystem(), S_OK);
+
+    missile.setBodySound(&system);
+    EXPECT_EQ(missile.collectSound, nullptr) << "no folder, no sounds";
+    missile.soundFolder = sys::ContentFolder(sounds.path());
+    missile.setBodySound(&system);
+    ASSERT_NE(missile.collectSound, nullptr);
+    ASSERT_NE(missile.launchSound, nullptr);
+    ASSERT_NE(missile.partSound, nullptr);
+    missile.setEffectsVolume(35);
+    EXPECT_EQ(missile.launchSound->partSoundVolume(), 35);
+    EXPECT_EQ(missile.collectSound->partSoundVolume(), 35);
+
+    hang(carrier, {0, 300, 0});
+    missile.collect(carrier);
+    EXPECT_TRUE(missile.collectSound->isSoundPlaying());
+    EXPECT_FALSE(missile.launchSound->isSoundPlaying());
+    missile.burnTimeS = 0.5f;
+    // A move poses the carried missile again, which fills its motor from burnTimeS.
+    carrier.moveCraft({0, 300, 0});
+    ASSERT_GE(carrier.releaseMounted(), 0);
+    EXPECT_TRUE(missile.launchSound->isSoundPlaying());
+    fly(2, {});
+    EXPECT_TRUE(missile.partSound->isSoundPlaying()) << "the motor roars";
+    fly(30, {});
+    EXPECT_FALSE(missile.motorOn);
+    EXPECT_FALSE(missile.partSound->isSoundPlaying()) << "and falls silent when it burns out";
+}
+
+TEST_F(MissileFixture, AStereoFileLeavesItsSoundOut) {
+    testsupport::TempFolder sounds;
+    sounds.write(kMissileLaunchSound, soundtest::asText(sound::encodeWave(soundtest::sine(2, 16, 2205))));
+    sounds.write(kCollectSoundName, soundtest::asText(sound::encodeWave(soundtest::sine(1, 16, 2205))));
+    sound::SoundSystem system{std::make_unique<audio::NullAudioDevice>()};
+    ASSERT_EQ(system.initSoundSystem(), S_OK);
+    missile.soundFolder = sys::ContentFolder(sounds.path());
+    missile.setBodySound(&system);
+    EXPECT_EQ(missile.launchSound, nullptr) << "3-D sounds are mono";
+    EXPECT_EQ(missile.partSound, nullptr) << "no flight sound file";
+    EXPECT_NE(missile.collectSound, nullptr);
+    hang(carrier, {0, 300, 0});
+    missile.collect(carrier);
+    ASSERT_GE(carrier.releaseMounted(), 0);
+    fly(3, {});
+    EXPECT_TRUE(missile.isFlying()) << "a missile without sounds flies all the same";
 }
 
 // ---- the whole life ----
