@@ -274,9 +274,10 @@ void AircraftSelectScreen::aircraftAvailable() {
 }
 
 void AircraftSelectScreen::stepSelection(bool forwards) {
-    app::playClickSound();
+    // With nothing offered the arrows do nothing at all, not even click.
     const auto count = static_cast<std::int32_t>(offered.size());
     if (count == 0) return;
+    app::playClickSound();
     if (forwards) {
         app::wrapIncrement(selectionIndex, count);
     } else {

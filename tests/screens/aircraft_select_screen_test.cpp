@@ -460,8 +460,12 @@ TEST_F(AircraftSelectTest, WithNothingOfferedArrowsDoNothingAndOkKeepsTheGivenAi
     TestSelect screen(1);
     screen.onFrame = [&](int f) {
         if (f == 1) holdKeys({kRight});
-        if (f == 2) holdKeys({kLeft});
+        if (f == 2) {
+            EXPECT_FALSE(clicked());
+            holdKeys({kLeft});
+        }
         if (f == 3) {
+            EXPECT_FALSE(clicked());
             EXPECT_EQ(screen.selectedAircraft(), 1);
             EXPECT_EQ(thumbnailsShown(screen), (std::vector<int>{-1, -1, -1, -1, -1, -1}));
             holdKeys({screenstest::kKeypadEnter});
