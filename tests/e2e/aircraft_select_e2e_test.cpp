@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,8 +62,8 @@ constexpr Area kPreview{0.25f, 0.22f, 0.55f, 0.4f};
 constexpr Area kSelectSky{0.05f, 0.03f, 0.9f, 0.15f};
 constexpr Area kSelectGround{0.05f, 0.86f, 0.9f, 0.1f};
 
-// The pilot holds medal 20, which unlocks the "Cessna".
-constexpr const char* kMedals = "0000000000000000000010000000";
+// The pilot holds medals 20 to 27, which unlock every aircraft an award locks.
+constexpr const char* kMedals = "0000000000000000000011111111";
 
 struct Colour {
     double r = 0;
@@ -92,6 +93,21 @@ Colour meanOf(const std::vector<std::uint32_t>& pixels, int width, int height, c
 
 bool near(const Colour& a, const Colour& b, double tolerance) {
     return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+}
+
+// The aircraft the choice offers, in list order: those whose model file's head (a word and
+// three integers) ends in category 1.
+std::vector<std::string> offeredAircraft(const std::vector<std::string>& names) {
+    std::vector<std::string> offered;
+    for (const std::string& name : names) {
+        std::istringstream head(readText((e2e::dataFolder() / "models" / name / (name + ".qxm")).string()));
+        std::string word;
+        int kind = 0;
+        int value = 0;
+        int category = 0;
+        if (head >> word >> kind >> value >> category && category == 1) offered.push_back(name);
+    }
+    return offered;
 }
 
 d3dx::ArgbImage picture(const std::string& name) {
@@ -211,7 +227,16 @@ TEST_F(AircraftSelectEndToEnd, TheInstantMatchOpensTheChoiceWhosePreviewTurnsAnd
     EXPECT_GT(inside, 200) << "the preview turns";
     EXPECT_EQ(outside, 0) << "nothing outside the preview moves";
 
-    // OK: the waiting room of the instant match, on its own picture.
+    // One step on, then OK: the waiting room of the instant match, on its own picture. The
+    // choice opened on the first aircraft (the setting's default lies outside the list),
+    // or on the first offered one when the first is not offered.
+    std::vector<std::string> names = sys::listSubfolders(e2e::dataFolder() / "models");
+    sys::sortNames(names);
+    const std::vector<std::string> offered = offeredAircraft(names);
+    ASSERT_FALSE(offered.empty());
+    const int from = std::max(0, sys::findName(offered, names[0]));
+    const int expected = sys::findName(names, offered[static_cast<std::size_t>(from + 1) % offered.size()]);
+    x.pressKey(XK_Right);
     x.pressKey(XK_Return);
     const d3dx::ArgbImage room = picture("blankscreen.jpg");
     ASSERT_TRUE(waitUntil([&](const Grab& g) { return shows(g, room, {kSelectSky, kSelectGround}); }, 60000))
@@ -223,9 +248,7 @@ TEST_F(AircraftSelectEndToEnd, TheInstantMatchOpensTheChoiceWhosePreviewTurnsAnd
 
     app::Settings saved;
     ASSERT_TRUE(app::loadSettings(saved, *registry::FileStore::open(tree.settingsFolder())));
-    std::vector<std::string> names = sys::listSubfolders(e2e::dataFolder() / "models");
-    sys::sortNames(names);
-    EXPECT_EQ(saved.singlePilot.aircraft, sys::findName(names, "Cessna")) << "the chosen aircraft is kept";
+    EXPECT_EQ(saved.singlePilot.aircraft, expected) << "the chosen aircraft is kept";
 }
 
 }  // namespace
