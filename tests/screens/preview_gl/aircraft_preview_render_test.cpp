@@ -160,7 +160,8 @@ TEST_F(AircraftPreviewRenderTest, TheAircraftStandsCentredInItsRectangleAndTurns
     const auto inside = [&](int x, int y) { return x >= rectLeft && x <= rectRight && y >= rectTop && y <= rectBottom; };
 
     // Facing the viewer, then turned half round: inside the rectangle, centred across it
-    // and between its top and bottom within a few pixels.
+    // within a few pixels, and between its top and bottom within a few more: the camera aims
+    // just above the aircraft's feet, so how high it stands depends on its shape.
     for (const int turnedFrames : {0, 1250}) {
         SCOPED_TRACE(turnedFrames);
         frames(screen, turnedFrames);
@@ -175,7 +176,7 @@ TEST_F(AircraftPreviewRenderTest, TheAircraftStandsCentredInItsRectangleAndTurns
         ASSERT_GT(box.count, 500) << "the aircraft is drawn";
         EXPECT_TRUE(inside(box.left, box.top) && inside(box.right, box.bottom));
         EXPECT_NEAR(0.5 * (box.left + box.right), 0.5 * (rectLeft + rectRight), 3.0);
-        EXPECT_NEAR(0.5 * (box.top + box.bottom), 0.5 * (rectTop + rectBottom), 6.0);
+        EXPECT_NEAR(0.5 * (box.top + box.bottom), 0.5 * (rectTop + rectBottom), 12.0);
     }
 
     // Two frames 2 s apart once the rating bars have settled (1.43 s): they differ inside
