@@ -1,7 +1,6 @@
 #include "screens/aircraft_select_screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 

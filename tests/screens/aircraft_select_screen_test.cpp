@@ -19,6 +19,7 @@
 
 #include "app/startup_data.h"
 #include "flight/aircraft/model_file.h"
+#include "engine/sys/names.h"
 #include "game/pilot_stats.h"
 #include "screens/aircraft_info.h"
 #include "tests/screens/screens_fixture.h"
@@ -119,8 +120,14 @@ protected:
             const std::string text = withCategory(model, c.category);
             if (c.loads) {
                 for (const fs::directory_entry& e : fs::directory_iterator(sourceFolder())) {
-                    if (e.path().extension() == ".qxm" || e.path().filename() == "err.dat") continue;
-                    start.write(folder + e.path().filename().string(), readAll(e.path()));
+                    // The model file, its size check, the info file and the thumbnail are the
+                    // test's own.
+                    const std::string file = e.path().filename().string();
+                    if (e.path().extension() == ".qxm" || file == "err.dat" ||
+                        sys::equalsNoCase(file, screens::kInfoFileName) || file.ends_with("Thumb.tga")) {
+                        continue;
+                    }
+                    fs::copy(e.path(), start.path() / folder / file, fs::copy_options::recursive);
                 }
                 start.write(folder + "err.dat", std::to_string(flight::modelSizeCheck(text.size())));
                 start.write(folder + c.name + ".qxm", text);
