@@ -11,7 +11,9 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/startup_data.h"
-#include "flight/aircraft/aircraft_loader.h"
+#include "flight/weapons/missile.h"
+#include "flight/weapons/pickup.h"
+#include "game/aircraft_model.h"
 #include "game/avatar_file.h"
 #include "game/physics_flight_world.h"
 #include "platform/base/log.h"
@@ -22,17 +24,30 @@ namespace {
 
 constexpr const char* kLog = "match";
 
-// Objects are taken by hiding them until the pickups' own rules come: a hidden object is
-// not drawn, not collided with and not taken again.
-class HidingPickupRules final : public MatchPickupRules {
+// The world's own pickups and lying missiles: a pickup is taken while hidden; a missile
+// can be taken while it lies (not carried, not flying, not locked on, not gone home
+// hidden). A body of those kinds that is neither is nothing anyone can take.
+class WorldPickupRules final : public MatchPickupRules {
 public:
-    void loadSounds(flight::PhysicsBody&, const sound::SoundContext&) override {}
-    [[nodiscard]] bool available(const flight::PhysicsBody& object) const override { return !object.hidden; }
-    void collect(flight::PhysicsBody& object, flight::Aircraft&) override {
-        object.hidden = true;
-        object.noCollide = true;
+    void loadSounds(flight::PhysicsBody& object, const sound::SoundContext& sounds) override {
+        auto* pickup = dynamic_cast<flight::Pickup*>(&object);
+        if (pickup == nullptr) return;
+        pickup->soundFolder = sounds.soundsFolder;
+        pickup->setBodySound(sounds.soundOn ? sounds.system : nullptr);
     }
-    void seek(flight::PhysicsBody&, std::span<flight::PhysicsBody* const>) override {}
+    [[nodiscard]] bool available(const flight::PhysicsBody& object) const override {
+        if (const auto* missile = dynamic_cast<const flight::Missile*>(&object)) {
+            return !missile->hide && !missile->isMounted() && !missile->isFlying() && !missile->isLockedOn();
+        }
+        const auto* pickup = dynamic_cast<const flight::Pickup*>(&object);
+        return pickup != nullptr && !pickup->taken();
+    }
+    void collect(flight::PhysicsBody& object, flight::Aircraft& craft) override {
+        if (auto* pickup = dynamic_cast<flight::Pickup*>(&object)) pickup->collect(craft);
+    }
+    void seek(flight::PhysicsBody& missile, std::span<flight::PhysicsBody* const> roots) override {
+        if (auto* m = dynamic_cast<flight::Missile*>(&missile)) m->seek(roots);
+    }
 };
 
 ppm::PulseDeviceOpener& pulseOpenerOf(const MatchServices& services) {
@@ -56,28 +71,13 @@ void MatchNetworkSide::recordPositionHistory(MatchScreen&) {}
 // ---- the default aircraft loader ----
 
 LoadedAircraft loadDefaultAircraftModel(flight::PhysicsScene& scene, std::int32_t aircraftIndex, std::string& error) {
-    const std::vector<std::string>& names = app::startupData().aircraftNames;
-    if (aircraftIndex < 0 || static_cast<std::size_t>(aircraftIndex) >= names.size()) {
-        error = "no aircraft " + std::to_string(aircraftIndex) + " in the aircraft list";
+    const AircraftModelContext context{app::screenEnvironment().startFolder, app::startupData().aircraftNames,
+                                       &scene.device(), &scene.textureSource(), scene.soundSystem};
+    flight::Aircraft* craft = nullptr;
+    if (!loadAircraftModel(craft, scene, aircraftIndex, context)) {
+        error = "aircraft " + std::to_string(aircraftIndex) + " does not load (the log says why)";
         return {};
     }
-    flight::Aircraft* craft = scene.addAircraft();
-    if (craft == nullptr) {
-        error = "the scene holds no more aircraft";
-        return {};
-    }
-    const flight::AircraftAssets assets{app::screenEnvironment().startFolder.subfolder("models"), &scene.device(),
-                                        &scene.textureSource(), scene.soundSystem};
-    if (flight::loadAircraft(*craft, names[static_cast<std::size_t>(aircraftIndex)], assets, error) != 0) {
-        (void)scene.removeAircraft(*craft);
-        return {};
-    }
-    // Moving by nothing refreshes the joints, poses and collision shapes.
-    craft->moveCraft({0.0f, 0.0f, 0.0f});
-    craft->aircraftPostStep();
-    (void)craft->lowestPoint();
-    craft->craftBounds();
-    craft->addCraftToScene(scene);
     return {craft, nullptr};
 }
 
@@ -86,7 +86,7 @@ LoadedAircraft loadDefaultAircraftModel(flight::PhysicsScene& scene, std::int32_
 MatchScreen::MatchScreen(MatchServices given)
     : FlightScreen(pulseOpenerOf(given)), services(std::move(given)) {
     pickups = std::move(services.pickupRules);
-    if (!pickups) pickups = std::make_unique<HidingPickupRules>();
+    if (!pickups) pickups = std::make_unique<WorldPickupRules>();
     network = std::move(services.networkSide);
     if (!network) network = std::make_unique<MatchNetworkSide>();
     if (!services.loadAircraftModel) services.loadAircraftModel = loadDefaultAircraftModel;

@@ -171,7 +171,7 @@ public:
 struct MatchServices {
     // None: loadDefaultAircraftModel.
     AircraftModelLoader loadAircraftModel;
-    // None: objects are taken by hiding them, and nothing seeks.
+    // None: the world's pickups and missiles by their own rules.
     std::unique_ptr<MatchPickupRules> pickupRules;
     // None: the match plays alone.
     std::unique_ptr<MatchNetworkSide> networkSide;
@@ -228,9 +228,8 @@ struct MatchPlayer {
     std::unique_ptr<MatchComputerPilot> pilot;
 };
 
-// The flight screen's aircraft loader: the aircraft's model folder under "models" of the
-// start folder, read into a new aircraft of the scene, placed, bounded and added to it.
-// It makes no computer pilot.
+// The program's aircraft loader (loadAircraftModel) over the start folder and the sorted
+// aircraft list, on the scene's device and sounds. It makes no computer pilot yet.
 [[nodiscard]] LoadedAircraft loadDefaultAircraftModel(flight::PhysicsScene& scene, std::int32_t aircraftIndex,
                                                       std::string& error);
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "flight/pilot/pilot_message.h"
+#include "flight/weapons/missile.h"
+#include "flight/weapons/pickup.h"
 #include "tests/game/match_rig.h"
 
 namespace {
@@ -19,10 +21,16 @@ protected:
     PilotEventsRig() { game::globalPilotStats() = {}; }
     ~PilotEventsRig() override { game::globalPilotStats() = {}; }
 
-    // A pickup lying in the scene: its scene index.
+    // A fuel pickup lying in the scene (or, for another kind, a plain body of that kind):
+    // its scene index.
     int addPickup(std::int32_t kind = flight::kKindPickup) {
-        auto body = std::make_unique<flight::PhysicsBody>(scene().world());
-        body->kind = kind;
+        std::unique_ptr<flight::PhysicsBody> body;
+        if (kind == flight::kKindPickup) {
+            body = std::make_unique<flight::Pickup>(scene().world());
+        } else {
+            body = std::make_unique<flight::PhysicsBody>(scene().world());
+            body->kind = kind;
+        }
         flight::PhysicsBody& added = *body;
         std::unique_ptr<world::SceneObject> object = std::move(body);
         EXPECT_TRUE(scene().addObject(object));
@@ -63,7 +71,7 @@ TEST_P(PilotEventTest, ScoreMessagesAndMedals) {
         EXPECT_EQ(game::globalPilotStats().medals[static_cast<std::size_t>(m)], m == c.medal ? 1 : 0) << m;
     }
     // The host collects what it scores; a client leaves that to the host.
-    const bool collected = flight::asPhysicsBody(scene().object(pickup))->hidden;
+    const bool collected = dynamic_cast<flight::Pickup&>(*scene().object(pickup)).taken();
     EXPECT_EQ(collected, c.host && c.pickupMessages == 1);
     const bool flownHere = c.slot == c.ownSlot || craft(c.slot).computerPiloted;
     EXPECT_EQ(craft(c.slot).messageRecord.code == flight::kMessageNone, flownHere)
@@ -199,6 +207,33 @@ TEST_F(PilotEventsRig, APickupTakenInAnEarlierFrameScoresNothing) {
         match->processWorldEvents();
     }
     EXPECT_EQ(score(0), 5);
+    EXPECT_EQ(match->sentOf(MessageType::Pickup), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PilotEventsRig, ALyingMissileIsMountedOnTheHostsAircraftOnceAndThenNoLongerTakeable) {
+    loadedMatch(2, 1);
+    auto made = std::make_unique<flight::Missile>(scene().world());
+    flight::Missile& missile = *made;
+    std::unique_ptr<world::SceneObject> object = std::move(made);
+    ASSERT_TRUE(scene().addObject(object));
+    ASSERT_TRUE(match->pickupRules().available(missile));
+
+    craft(0).touchedPickup = missile.objectIndex;
+    craft(0).postMessage(flight::kMessageMissile);
+    match->processWorldEvents();
+    EXPECT_EQ(score(0), 10);
+    EXPECT_TRUE(missile.isMounted()) << "collected onto a free mount point";
+    EXPECT_EQ(missile.currentCarrier(), &craft(0));
+    EXPECT_FALSE(match->pickupRules().available(missile));
+
+    craft(1).touchedPickup = missile.objectIndex;
+    craft(1).postMessage(flight::kMessageMissile);
+    match->processWorldEvents();
+    EXPECT_EQ(score(1), 0) << "a carried missile is taken by nobody else";
     EXPECT_EQ(match->sentOf(MessageType::Pickup), 1);
 }
 
