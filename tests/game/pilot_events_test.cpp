@@ -238,3 +238,32 @@ TEST_F(PilotEventsRig, ALyingMissileIsMountedOnTheHostsAircraftOnceAndThenNoLong
 }
 
 }  // namespace
+
+namespace {
+
+// Through the world itself: the own aircraft put on one of the landscape's pickups touches
+// it in the next steps, and the frame's events score and collect it.
+TEST_F(PilotEventsRig, FlyingThroughALandscapePickupScoresIt) {
+    loadedMatch(1, 1);
+    flight::Pickup* found = nullptr;
+    for (world::SceneObject* object : scene().sceneObjects()) {
+        auto* pickup = dynamic_cast<flight::Pickup*>(object);
+        if (pickup != nullptr && dynamic_cast<flight::Missile*>(object) == nullptr && pickup->typ == flight::kPickupAmmunition) {
+            found = pickup;
+            break;
+        }
+    }
+    ASSERT_NE(found, nullptr) << "Mars has an ammunition pickup";
+    pastIntro();
+    const d3dx::Vector3 at = found->pickupPosition();
+    // The parts go to their model places plus the offset: the craft stands on the pickup.
+    for (int i = 0; i < 10 && !found->taken(); ++i) {
+        craft(0).moveCraft(at);
+        matchFrame(20);
+    }
+    EXPECT_TRUE(found->taken());
+    EXPECT_EQ(score(0), 5);
+    EXPECT_EQ(match->sentOf(MessageType::Pickup), 1);
+}
+
+}  // namespace
