@@ -1,6 +1,7 @@
 // The real program under a private X server reaches a match: logged in against the
-// service's stand-in, the main menu's instant match opens the waiting room, which the
-// stand-in pairs as the host of an empty star; after the wait the host plays on its own
+// service's stand-in as a pilot whose awards unlock the generated aircraft, the main menu's
+// instant match opens the aircraft choice and then the waiting room, which the stand-in
+// pairs as the host of an empty star; after the wait the host plays on its own
 // with computer pilots in the other places, on the generated "Mars" with the generated
 // "Cessna". The intro draws the landscape from above; Escape and Q leave the match, and
 // the waiting room hands back to the main menu.
@@ -56,6 +57,9 @@ constexpr Area kLogin{0.529f, 0.424f, 0.11f, 0.048f};
 constexpr Area kInstantMatch{0.473f, 0.296f, 0.057f, 0.07f};
 constexpr Area kMenuTitle{0.35f, 0.09f, 0.3f, 0.08f};
 constexpr Area kWholeScreen{0.0f, 0.0f, 1.0f, 1.0f};
+// The aircraft choice's picture shows above and below its panels.
+constexpr Area kSelectSky{0.05f, 0.03f, 0.9f, 0.15f};
+constexpr Area kSelectGround{0.05f, 0.86f, 0.9f, 0.1f};
 
 struct Colour {
     double r = 0;
@@ -110,7 +114,11 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-        service = std::make_unique<servicetest::ServiceProcess>(work.path());
+        // The pilot holds medals 20 to 27, which unlock every aircraft an award locks.
+        const std::string seed = "pilot matchpilot flying12 games=5 wins=1 points=100 "
+                                 "medals=0000000000000000000011111111\n";
+        service = std::make_unique<servicetest::ServiceProcess>(
+            work.path(), std::vector<std::string>{"--seed", work.write("seed.txt", seed).string()});
         ASSERT_TRUE(service->start()) << readText(service->logPath().string());
         app::Settings s;
         s.firstUse = false;  // no first-use question about a joystick: a real box would wait
@@ -175,6 +183,16 @@ TEST_F(MatchEndToEnd, TheInstantMatchStartsAMatchThatQLeavesBackToTheMenu) {
     ASSERT_TRUE(waitUntil(showsMenu)) << logs();
 
     clickAndLeave(kInstantMatch);
+    // The aircraft choice comes first; Return takes the aircraft it shows.
+    const d3dx::ArgbImage select = picture("selectscreen.jpg");
+    ASSERT_TRUE(waitUntil(
+        [&](const Grab& g) {
+            return near(meanOf(g, kSelectSky), meanOf(select, kSelectSky), 12.0) &&
+                   near(meanOf(g, kSelectGround), meanOf(select, kSelectGround), 12.0);
+        },
+        60000))
+        << logs();
+    x.pressKey(XK_Return);
     const d3dx::ArgbImage room = picture("blankscreen.jpg");
     ASSERT_TRUE(e2e::waitFor([&] { return readText(tree.logFile()).find("the match on Mars starts") != std::string::npos; },
                              kMatchStartMs))
@@ -189,7 +207,9 @@ TEST_F(MatchEndToEnd, TheInstantMatchStartsAMatchThatQLeavesBackToTheMenu) {
         60000);
     ASSERT_TRUE(intro) << logs();
     saveScreenshot(*intro, "e2e_match_intro.png");
-    EXPECT_NE(readText(tree.logFile()).find("6 players, 1 people, own slot 0"), std::string::npos) << logs();
+    // The host's own slot; the people counted are those who joined on the game port.
+    EXPECT_NE(readText(tree.logFile()).find("6 players"), std::string::npos) << logs();
+    EXPECT_NE(readText(tree.logFile()).find("own slot 0"), std::string::npos) << logs();
 
     // Some seconds into the flight; the log names no failure of the match.
     std::this_thread::sleep_for(std::chrono::seconds(15));
