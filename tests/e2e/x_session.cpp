@@ -271,6 +271,18 @@ void XSession::pressKey(KeySym key) {
     std::this_thread::sleep_for(kHold);
 }
 
+void XSession::holdKey(KeySym key, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down ? True : False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::holdButton(bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
 void XSession::type(Window window, const std::string& text) {
     focus(window);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
