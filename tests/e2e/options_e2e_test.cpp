@@ -2,8 +2,9 @@
 // service's stand-in: the main menu's options button opens it, and a player goes through
 // its four screens. On the controller screen the keyboard's throttle bar fills while the
 // throttle key is held; on the key screen a clicked row takes the pressed key; on the sound
-// screen a dragged volume is kept by OK; the display screen is left with Escape. After
-// quitting, the settings file holds the new binding and volume.
+// screen a dragged volume is kept by OK; the display screen is left with Escape; a click
+// quicker than a frame leaves the menu. After quitting, the settings file holds the new
+// binding and volume.
 
 // Before X11's headers, whose macros (None) would break the service client's names.
 #include "tests/service/service_fixture.h"
@@ -314,8 +315,10 @@ TEST_F(OptionsEndToEnd, ThePlayerGoesThroughTheFourScreensAndWhatHeSetsIsKept) {
     clickAndLeave(kSoundOk);
     ASSERT_TRUE(waitForScreen(options)) << logs();
 
-    clickAndLeave(kOptionsBack);
-    ASSERT_TRUE(waitForScreen(menu)) << logs();
+    // A click quicker than a frame, press and release read in one frame, still counts.
+    x.quickClick(window, static_cast<int>((kOptionsBack.x + kOptionsBack.width / 2) * kW),
+                 static_cast<int>((kOptionsBack.y + kOptionsBack.height / 2) * kH));
+    ASSERT_TRUE(waitForScreen(menu)) << "the quick click on Back was lost";
     clickAndLeave(kMenuQuit);
     ASSERT_EQ(program->waitExit(kExitMs), std::optional<int>(0)) << readText(tree.log());
 

@@ -57,6 +57,8 @@ public:
     // enough for a program that reads its devices once a frame to see it, then released.
     // The window gets the keyboard focus first.
     void click(Window window, int x, int y);
+    // A click whose press and release reach the server together, quicker than any frame.
+    void quickClick(Window window, int x, int y);
     void movePointer(Window window, int x, int y);
     void pressKey(KeySym key);
     // A key or the first mouse button held down, or let go, for as long as the test says.
