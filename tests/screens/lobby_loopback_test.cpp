@@ -18,6 +18,7 @@
 #include "screens/lobby_screen.h"
 #include "screens/waiting_screen.h"
 #include "tests/screens/lobby_fixture.h"
+#include "tests/screens/service_stub.h"
 #include "tests/screens/waiting_room_rig.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -294,6 +295,34 @@ TEST_F(LobbyLoopbackTest, AMisbehavingPeerChangesNothingOnTheHostAndAFourthClien
     EXPECT_EQ(names, (std::vector<std::string>{kHost.userName, "Mallory", kAnn.userName, "Dora"}));
     EXPECT_EQ(recordOf(ann).handOver.slots, h.handOver.slots);
     EXPECT_EQ(listedGames(), "1\n");
+}
+
+// A listed address that is not four decimal groups opens a room that names the failed
+// connection and stays, rather than connecting somewhere else.
+TEST_F(LobbyLoopbackTest, AGameWhoseAddressDoesNotParseOpensARoomThatNamesTheFailedConnection) {
+    screenstest::ServiceStub stub([](const std::string&) { return screenstest::okReply("1\nfar=Mars=300.000.000.001=3\n"); });
+    ASSERT_TRUE(stub.ready());
+    screens::LobbyServices s = services(stub.serverPort());
+    s.gamePort = gamePort;
+    RoomLobby lobby(std::move(s));
+    ASSERT_EQ(lobby.load(), S_OK);
+    settle(lobby);
+    ASSERT_EQ(text(lobby.rowNameButton(0)), "far");
+    std::string status;
+    bool connected = true;
+    lobby.inRoom = [&](WaitingScreen& room) {
+        rooms.push_back(&room);
+        ASSERT_TRUE(roomsUntil([&] { return room.isSetUp(); }));
+        (void)roomsUntil([] { return false; }, 20, 10);
+        status = room.statusText();
+        connected = room.peer().active;
+        EXPECT_FALSE(room.isDone()) << "the room stays until Escape";
+    };
+    click(lobby, *lobby.rowNameButton(0));
+    click(lobby, *lobby.joinButton());
+    EXPECT_EQ(lobby.roomsOpened, 1);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(status.rfind(WaitingScreen::kCouldNotConnect, 0), 0u) << status;
 }
 
 }  // namespace
