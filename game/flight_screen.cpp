@@ -19,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/sys/clock.h"
 #include "game/flight_screen_landscape.h"
+#include "game/physics_flight_world.h"
 #include "platform/base/log.h"
 #include "platform/gfx/types.h"
 #include "platform/window/window_lock.h"
@@ -279,11 +280,11 @@ Status FlightScreen::loadFlightWorld() {
     const sys::ContentFolder& startFolder = app::screenEnvironment().startFolder;
     FlightWorldMaker maker = worldMaker;
     if (!maker) {
-        // Without a maker of its own the flight flies over a plain Scene of the program's device.
+        // Without a maker of its own the flight flies in a physics scene of the program's device.
         const render::Renderer* r = app::currentRenderer();
         const app::RendererHost* host = app::systems().graphics.get();
         if (r != nullptr && r->device() != nullptr && host != nullptr && host->stateLayer() != nullptr) {
-            maker = sceneWorldMaker(r->deviceContext(), *host->stateLayer(), startFolder);
+            maker = physicsWorldMaker(r->deviceContext(), *host->stateLayer(), startFolder);
         }
     }
     const LandscapeWorldContext context{startFolder, app::startupData().landscapeNames, app::globalSettings(),

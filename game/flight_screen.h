@@ -132,8 +132,8 @@ public:
     void lockWindow(bool locked);
 
     // ---- what the match and the display use ----
-    // How loadFlightWorld makes the world; without one, sceneWorldMaker on the program's
-    // device and state layer. The match gives the maker of its physics scene.
+    // How loadFlightWorld makes the world; without one, physicsWorldMaker on the program's
+    // device and state layer.
     void setWorldMaker(FlightWorldMaker maker) { worldMaker = std::move(maker); }
     void setLandscapeIndex(std::int32_t index) { landscapeIndex = index; }
     // Where the view names appear (the display's strip, not owned); it takes the text shown

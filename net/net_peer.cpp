@@ -45,6 +45,7 @@ void NetPeer::clearStalls() {
 
 void NetPeer::netPeerPoll() {
     clearStalls();
+    held = false;
     if (!active) {
         return;
     }
@@ -67,7 +68,7 @@ bool NetPeer::readConnection(Socket socket, NetMessageQueue& queue) {
 }
 
 void NetPeer::drain(NetMessageQueue& queue, int senderSlot) {
-    while (queue.count() > 0) {
+    while (queue.count() > 0 && !held) {
         std::unique_ptr<NetMessage> message = queue.popMessage();
         if (message != nullptr && senderSlot >= 0 && !speaksForItself(*message, senderSlot)) {
             message.reset();
@@ -78,21 +79,23 @@ void NetPeer::drain(NetMessageQueue& queue, int senderSlot) {
 
 void NetPeer::netPeerHostRead() {
     // The count is read again each time: a handler may change the star.
-    for (int i = 0; i < clientCount && i < static_cast<int>(clientSockets.size()); ++i) {
+    for (int i = 0; i < clientCount && i < static_cast<int>(clientSockets.size()) && !held; ++i) {
         const Socket socket = clientSockets[static_cast<std::size_t>(i)];
         if (socket == kInvalidSocket) {
             continue;
         }
+        readingClient = i;
         NetMessageQueue& queue = clientQueues[static_cast<std::size_t>(i)];
         if (!readConnection(socket, queue)) {
             onConnectionLost();
         }
         drain(queue, i + 1);
     }
+    readingClient = -1;
 }
 
 void NetPeer::netPeerClientRead() {
-    if (hostConnection == kInvalidSocket) {
+    if (hostConnection == kInvalidSocket || held) {
         return;
     }
     if (!readConnection(hostConnection, hostQueue)) {
@@ -165,9 +168,28 @@ void NetPeer::adoptConnections(NetPeer& from) {
     hostQueue = std::exchange(from.hostQueue, NetMessageQueue{});
     clientCount = std::exchange(from.clientCount, 0);
     maxClients = from.maxClients;
+    held = false;
+    from.held = false;
     clearStalls();
     from.clearStalls();
     from.active = false;
+}
+
+void NetPeer::dropClient(int client) {
+    if (client < 0 || client >= clientCount || client >= static_cast<int>(clientSockets.size())) {
+        return;
+    }
+    closeSocket(clientSockets[static_cast<std::size_t>(client)]);
+    for (auto i = static_cast<std::size_t>(client); i + 1 < static_cast<std::size_t>(clientCount); ++i) {
+        clientSockets[i] = std::exchange(clientSockets[i + 1], kInvalidSocket);
+        clientQueues[i] = std::exchange(clientQueues[i + 1], NetMessageQueue{});
+        clientStalled[i] = std::exchange(clientStalled[i + 1], false);
+    }
+    const auto last = static_cast<std::size_t>(clientCount - 1);
+    clientSockets[last] = kInvalidSocket;
+    clientQueues[last] = NetMessageQueue{};
+    clientStalled[last] = false;
+    --clientCount;
 }
 
 bool NetPeer::netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, int limitMs) {

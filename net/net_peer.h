@@ -47,6 +47,14 @@ public:
     // so the stream goes on where the other peer stopped. The other peer is left
     // inactive with no sockets.
     void adoptConnections(NetPeer& from);
+    // Takes one client out of the star: its socket is closed and the clients after it move
+    // one place down, each with what it has received, so client i stays slot i + 1.
+    // Nothing for an index outside the star. Not from inside a handler of netPeerHostRead.
+    void dropClient(int client);
+    // For the rest of this poll nothing more is read or handed on: the messages behind the
+    // one being handled stay queued and what has not been read stays on the sockets, for
+    // whoever reads these connections next (a peer that adopts them).
+    void holdMessages() { held = true; }
 
     // Each returns false when a write failed or could not finish within `limitMs` (0:
     // only retries within the same millisecond; negative: no limit). A client or socket
@@ -87,6 +95,9 @@ protected:
     virtual void onConnectionLost() {}
     // For owners that show network errors; the peer itself never calls it.
     virtual void onError() {}
+    // The client whose connection netPeerHostRead is reading and handing on, -1 at any
+    // other time: tells onConnectionLost and handleMessage which connection they concern.
+    [[nodiscard]] int clientBeingRead() const { return readingClient; }
 
 private:
     // Reads one connection dry into its queue; false when it failed.
@@ -105,6 +116,8 @@ private:
     std::array<bool, 6> clientStalled{};
     bool hostStalled = false;
     int refused = 0;
+    int readingClient = -1;
+    bool held = false;
 };
 
 }  // namespace net

@@ -16,6 +16,7 @@
 #include "platform/window/message_box.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/options_screen.h"
 #include "screens/pilot_stats_screen.h"
 
@@ -70,11 +71,6 @@ MainScreen::~MainScreen() {
     sound::stopSound(menuSounds(), app::startupData().menuMusic.get());
 }
 
-bool MainScreen::opens(ButtonIndex which) {
-    // The lobby and the instant match open screens that the program does not have yet.
-    return which != kLobby && which != kInstantMatch;
-}
-
 Status MainScreen::load() {
     if (const Status s = Screen::load(); s != S_OK) return s;
     titleLabel()->setText(nullptr);
@@ -83,7 +79,6 @@ Status MainScreen::load() {
     for (std::size_t i = 0; i < kButtonCount; ++i) {
         buttons[i] = std::make_unique<gui::Button>(kButtonPlaces[i].x, kButtonPlaces[i].y, kButtonWidth, kButtonHeight,
                                                    r, buttonTexture(), in);
-        buttons[i]->setVisible(opens(static_cast<ButtonIndex>(i)));
     }
     return S_OK;
 }
@@ -185,6 +180,8 @@ void MainScreen::keys() {
     Screen::keys();
     if (done) return;
     auto clicked = [this](ButtonIndex which) { return buttons[which] && buttons[which]->wasClicked(); };
+    if (clicked(kInstantMatch)) openInstantMatch();
+    if (clicked(kLobby)) runChild(std::make_unique<LobbyScreen>(LobbyServices{services.service, {}}));
     if (clicked(kOptions)) runChild(std::make_unique<OptionsScreen>());
     if (clicked(kHelp)) {
         app::playClickSound();
@@ -201,6 +198,28 @@ void MainScreen::keys() {
         app::playClickSound();
         done = true;
     }
+}
+
+WaitingRoomServices MainScreen::waitingRoomServices() const {
+    WaitingRoomServices room;
+    room.service = services.service;
+    room.matchFactory = services.matchFactory;
+    room.gamePort = services.gamePort;
+    return room;
+}
+
+void MainScreen::openInstantMatch() {
+    const game::PilotStats& pilot = game::globalPilotStats();
+    const std::vector<std::string>& aircraft = app::startupData().aircraftNames;
+    const std::int32_t chosen = app::globalSettings().singlePilot.aircraft;
+    WaitingRoomSetup setup;
+    setup.mode = WaitingMode::Instant;
+    setup.userName = pilot.userName;
+    setup.rank = pilot.rank;
+    if (chosen >= 0 && static_cast<std::size_t>(chosen) < aircraft.size()) {
+        setup.aircraftName = aircraft[static_cast<std::size_t>(chosen)];
+    }
+    runChild(std::make_unique<WaitingScreen>(waitingRoomServices(), std::move(setup)));
 }
 
 void MainScreen::render() {

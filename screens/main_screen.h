@@ -11,13 +11,17 @@
 
 #include "app/screen.h"
 #include "engine/gui/button.h"
+#include "screens/match_hand_over.h"
 #include "screens/service_address.h"
+#include "screens/waiting_screen.h"
 
 namespace screens {
 
 // What the main menu needs of the program around it.
 struct MainScreenServices {
     ServiceAddress service;  // for every screen below it that asks the service
+    MatchFactory matchFactory;  // the waiting room's; none: the program's
+    std::uint16_t gamePort = kGamePort;
 };
 
 class MainScreen : public app::Screen {
@@ -74,6 +78,10 @@ public:
     // Unless the program is to start windowed: the saved full-screen mode, when the adapter
     // has it. A mode it lacks, or a device that cannot be made, leaves the display windowed.
     void switchToFullScreen();
+    // The instant match: a waiting room in instant mode for the logged-in pilot with the
+    // "Aircraft" setting's aircraft, run as a child of the menu.
+    void openInstantMatch();
+    [[nodiscard]] WaitingRoomServices waitingRoomServices() const;
 
     // None before load and after release.
     [[nodiscard]] gui::Button* button(ButtonIndex which) const { return buttons[which].get(); }
@@ -85,8 +93,6 @@ protected:
     virtual void runChild(std::unique_ptr<app::Screen> child);
 
 private:
-    // The buttons whose screens the menu cannot open yet: drawn disabled, never clicked.
-    [[nodiscard]] static bool opens(ButtonIndex which);
     void mapFirstJoystickAxes(int axisCount);
 
     MainScreenServices services;

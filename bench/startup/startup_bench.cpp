@@ -40,11 +40,13 @@ private:
 // The data folder with the aircraft and landscape folders the start-up asks for.
 fs::path startTree() {
     const fs::path root = fs::temp_directory_path() / ("qx-startup-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root / "models" / "Trainer");
-    fs::create_directories(root / "landscapes" / "3d" / "Meadow");
+    fs::create_directories(root);
     for (const fs::directory_entry& e : fs::directory_iterator(QX_DATA_DIR)) {
         if (e.is_directory()) fs::create_directory_symlink(e.path(), root / e.path().filename());
     }
+    // Made only where the data folder has none, never inside its linked folders.
+    if (!fs::exists(root / "models")) fs::create_directories(root / "models" / "Trainer");
+    if (!fs::exists(root / "landscapes")) fs::create_directories(root / "landscapes" / "3d" / "Meadow");
     return root;
 }
 

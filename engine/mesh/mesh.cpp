@@ -73,6 +73,17 @@ void Mesh::setMeshMaterials(std::span<const d3dx::MeshMaterial> records, const s
     }
 }
 
+void Mesh::setMaterialAlpha(int subset, float alpha) {
+    if (subset < 0 || subset >= materialCount()) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(subset);
+    materials[i].diffuse.a = alpha;
+    materials[i].ambient.a = alpha;
+    deviceMaterials[i].diffuse.a = alpha;
+    deviceMaterials[i].ambient.a = alpha;
+}
+
 std::vector<std::uint16_t> Mesh::copyIndices() const {
     const auto indices = d3dxMesh->indices();
     return {indices.begin(), indices.end()};

@@ -42,6 +42,9 @@ public:
     // its emissive colour to zero, and takes each named texture from the source (names
     // relative to `folder`). Textures held before are given back first.
     void setMeshMaterials(std::span<const d3dx::MeshMaterial> records, const sys::ContentFolder& folder);
+    // The diffuse and ambient alpha of one material, as drawn from now on (a spinning
+    // rotor fades its blades); nothing for a subset the mesh does not have.
+    void setMaterialAlpha(int subset, float alpha);
 
     [[nodiscard]] const d3dx::Vector3& boundsMin() const { return minimum; }
     [[nodiscard]] const d3dx::Vector3& boundsMax() const { return maximum; }

@@ -56,9 +56,21 @@ std::unique_ptr<world::ParticleEmitter> makeSmoke(const BodyGraphics& graphics, 
     return smoke;
 }
 
+dWorldID gOpenWorld = nullptr;
+std::int64_t gOpenWorldBodies = 0;
+
 }  // namespace
 
-PhysicsBody::PhysicsBody(dWorldID world, const BodyGraphics& graphics) : smokeGraphics(graphics) {
+void PhysicsBody::setOpenWorld(dWorldID world) {
+    gOpenWorld = world;
+    gOpenWorldBodies = 0;
+}
+
+dWorldID PhysicsBody::openWorld() { return gOpenWorld; }
+
+std::int64_t PhysicsBody::openWorldBodyCount() { return gOpenWorldBodies; }
+
+PhysicsBody::PhysicsBody(dWorldID world, const BodyGraphics& graphics) : smokeGraphics(graphics), bodyWorld(world) {
     type = world::ObjectType::Body;
     dynamic = true;
     collidable = true;
@@ -68,6 +80,9 @@ PhysicsBody::PhysicsBody(dWorldID world, const BodyGraphics& graphics) : smokeGr
     writesRecord = false;
     assert(world && "a physics body needs the ODE world of its scene");
     body = dBodyCreate(world);
+    if (world == gOpenWorld) {
+        ++gOpenWorldBodies;
+    }
     dBodySetData(body, this);
     // An owner wakes the bodies of its parts when it is placed.
     dBodyDisable(body);
@@ -84,16 +99,16 @@ void PhysicsBody::createDamageSmoke() {
 
 PhysicsBody::~PhysicsBody() {
     stopSound();
+    // Joints still attached go into ODE's limbo and are freed with the world; contact
+    // joints of the step are emptied with their group.
+    if (body && gOpenWorld && bodyWorld == gOpenWorld) {
+        dBodyDestroy(body);
+        body = nullptr;
+        --gOpenWorldBodies;
+    }
 }
 
 // ---- scene object operations ----
-
-void PhysicsBody::drawGeometry(world::DrawLayer& layer) {
-    if (hide) {
-        return;
-    }
-    SceneObject::drawGeometry(layer);
-}
 
 void PhysicsBody::projectShadows(world::DrawLayer& layer) {
     if (!hide && !owner) {
@@ -111,7 +126,9 @@ void PhysicsBody::updateDistanceKey(d3dx::Vector3 eye) {
         return;
     }
     distanceKey = d3dx::vec3LengthSq(boundCentre - eye);
-    if (distanceCull && distanceRatio() > kBodyCullRatio) {
+    // A body of radius 0 has no size to be too small for: the ratio would call it
+    // infinitely far.
+    if (distanceCull && boundRadiusSq > 0.0f && distanceRatio() > kBodyCullRatio) {
         visible = false;
     }
 }

@@ -7,9 +7,10 @@
 // else on the root part's body. A free body (a BODY record of a landscape) stands alone.
 // Main thread only, inside loading and the fixed physics step.
 //
-// The ODE body is not destroyed with the object: it lives until its world is destroyed,
-// which the physics scene does after deleting the aircraft parts and before its own
-// objects; the bullet kind destroys its own.
+// The ODE body goes with the object while the physics scene's world is open (setOpenWorld),
+// so that no part refused by a loader, no removed aircraft and no spent bullet leaves a
+// body behind; a body of another world, or of a world already destroyed (the scene's own
+// objects are deleted after it), is left alone.
 //
 // One physics step, in the physics scene's order: the owner hands every part its air
 // density, engine wash and wind and runs bodyPhysicsStep (a free body runs it from its
@@ -36,6 +37,7 @@
 #include "world/particles/particle_emitter.h"
 
 namespace gfx {
+class BaseTexture;
 class Device;
 }
 namespace sound {
@@ -108,8 +110,16 @@ public:
     ~PhysicsBody() override;
 
     // ---- scene object operations ----
-    // A hidden body is not drawn; otherwise as every scene object.
+    // A hidden body is not drawn; otherwise as every scene object, and a part of a craft
+    // is drawn again blended with each environment texture its scene holds (the cube map,
+    // then the 2-D map), at the part's reflectivity. Every state the passes set is put back.
     void drawGeometry(world::DrawLayer& layer) override;
+    // The whole craft into the root part's raster of its shadow level: every part not
+    // broken off that has a mesh and a shadow level, seen from the light over the craft
+    // sphere (shadowCentre, shadowRadius), which is also where the receivers look the
+    // shadow up. Nothing for a hidden body, one without both shadow sets or a level, or a
+    // level already drawn since the last step. A free body casts as a scene object.
+    void renderShadowMap(world::DrawLayer& layer) override;
     // Only a body that is neither hidden nor owned receives projected shadows.
     void projectShadows(world::DrawLayer& layer) override;
     // A free body runs its own bodyPhysicsStep; an owned one is stepped by its owner.
@@ -121,9 +131,12 @@ public:
     // when neither ODE body is enabled; false for two parts of one craft while neither is
     // broken off; true otherwise.
     [[nodiscard]] bool canCollideWith(const world::SceneObject& other) const override;
+    // Touching reflective water splashes it at boundCentre with the body's own velocity;
+    // nothing else (plain water and the ground included) does anything here.
+    void onCollision(const world::CollisionContacts& contacts, world::SceneObject* other) override;
     // The object's hidden flag makes it invisible; otherwise the squared eye distance,
     // and with distanceCull beyond 50000 squared radii the body is invisible. The
-    // scene's cull ratio is not used.
+    // scene's cull ratio is not used, and a body of radius 0 is never distance-culled.
     void updateDistanceKey(d3dx::Vector3 eye) override;
     // The part takes the mesh: a mesh it owned is deleted, and with a mesh it collides
     // as the mesh's box. A mesh given here stays its giver's.
@@ -184,7 +197,30 @@ public:
     [[nodiscard]] virtual Status writePartRecord(std::string& out, bool saveMesh);
     virtual void storeBodyDefaults();
     virtual void restoreBodyDefaults();
+    // One burst of smoke where the body is: 4 particles of fire smoke, then 2 of black.
+    // Nothing outside a scene or without the emitters.
+    virtual void emitDamageSmoke();
+    // Water's drag and lift at one of `count` contacts of this step: `depthM` deep at the
+    // world point `pointW`. The drag, against the part's sampled flow at the point (five
+    // times as strong sideways), is shared among the contacts; the lift, 0.12 of its
+    // forward share and straight up, is not. Nothing for a count of 0 or less; nothing
+    // at depth 0.
+    virtual void applyContactDrag(float depthM, d3dx::Vector3 pointW, std::int32_t count);
 
+    // ---- kinds that answer contacts themselves ----
+    // Whether a contact with `other` (null: the static world) is made at all. A plain body
+    // always agrees; a pickup reports its touch and refuses, a missile asks its hit test.
+    [[nodiscard]] virtual bool admitsContact(PhysicsBody* other);
+    // The effects volume (0..100) for the sounds a kind keeps beside its part sound (a
+    // pickup's collect sound, a missile's launch sound); a plain body has none.
+    virtual void setEffectsVolume(std::int32_t volume);
+
+    // ---- the open world ----
+    // The physics scene's world, whose bodies go with their objects; null when none is open.
+    static void setOpenWorld(dWorldID world);
+    [[nodiscard]] static dWorldID openWorld();
+    // Bodies made in the open world and not destroyed yet; 0 again once it closes.
+    [[nodiscard]] static std::int64_t openWorldBodyCount();
     // ---- parent chain and assembly ----
     // parent := the owner's part parentIndex, unless this is the root (parentIndex ==
     // index), whose parent stays as it is.
@@ -377,6 +413,8 @@ public:
 
 private:
     void createDamageSmoke();
+    void drawReflectionPass(world::DrawLayer& layer, gfx::BaseTexture& texture, bool cube,
+                            const d3dx::Matrix& viewMatrix);
     // One particle of `emitter` into the body's scene at the body.
     void puffSmoke(world::ParticleEmitter& emitter);
     void breakPart();
@@ -384,6 +422,8 @@ private:
     [[nodiscard]] bool applySphereMassFromMesh();
 
     BodyGraphics smokeGraphics;
+    // The world the body was made in.
+    dWorldID bodyWorld = nullptr;
 
     std::unique_ptr<mesh::Mesh> ownedMesh;
 };

@@ -1,10 +1,21 @@
 // What a physics body does with what touches it: the contact records of a step, the
 // break test, the part's control inputs and which objects it may collide with.
 
+#include <cmath>
+
 #include "flight/body/physics_body.h"
 #include "flight/pilot/pilot_base.h"
 
 namespace flight {
+namespace {
+
+// Water at a contact: drag of 2 x speed^2 x mass x depth (N), five times that across the
+// part, and a lift of 0.12 of the drag along it.
+constexpr double kWaterDragFactor = 2.0;
+constexpr float kWaterSideDragFactor = 5.0f;
+constexpr float kWaterLiftFactor = 0.12f;
+
+}  // namespace
 
 void PhysicsBody::registerContactJoint(dJointID joint, int side) {
     if (contactCount >= kMaxContactRecords || (side != 1 && side != 2)) {
@@ -75,6 +86,35 @@ float PhysicsBody::inputValue(int i) const {
     }
     return static_cast<float>(inputWeight[slot]) * owner->controlBlock.output(inputChannel[slot]);
 }
+
+void PhysicsBody::applyContactDrag(float depthM, d3dx::Vector3 pointW, std::int32_t count) {
+    if (count <= 0) {
+        return;
+    }
+    dVector3 local;
+    dBodyGetPosRelPoint(body, pointW.x, pointW.y, pointW.z, local);
+    const d3dx::Vector3 p = fromOde(local);
+    // The flow at the point: the part's own, without the share of the carrier's turn,
+    // plus a fifth of the turn at the point.
+    const d3dx::Vector3 flow = (airVelocity - spinVelocity) + d3dx::vec3Cross(localAngularVelocity * 0.2f, p);
+    const double speedSq = vectorLength(airVelocity) * vectorLength(airVelocity);
+    const double strengthN = kWaterDragFactor * speedSq * assemblyPart()->mass * depthM;
+    d3dx::Vector3 force = normalizeSafe(-flow) * static_cast<float>(strengthN);
+    force.x *= kWaterSideDragFactor;
+    if (!isFinite(force) || !isFinite(p)) {
+        return;
+    }
+    addForceAtRelPoint(force / static_cast<float>(count), p);
+    // The planing lift is the whole for each contact of the batch.
+    const float liftN = kWaterLiftFactor * std::fabs(force.z);
+    if (std::isfinite(liftN) && isFinite(pointW)) {
+        dBodyAddForceAtPos(assemblyBody(), 0.0, liftN, 0.0, pointW.x, pointW.y, pointW.z);
+    }
+}
+
+bool PhysicsBody::admitsContact(PhysicsBody* /*other*/) { return true; }
+
+void PhysicsBody::setEffectsVolume(std::int32_t /*volume*/) {}
 
 bool PhysicsBody::canCollideWith(const world::SceneObject& other) const {
     if (noCollide || other.noCollide) {

@@ -14,6 +14,9 @@ namespace {
 constexpr int kBlackSmokeOdds = 10;
 // Fire smoke rises every this many steps.
 constexpr std::int32_t kFireSmokeEverySteps = 3;
+// One burst of damage smoke.
+constexpr int kDamageFireParticles = 4;
+constexpr int kDamageBlackParticles = 2;
 
 // v x (1 - rate x dt).
 d3dx::Vector3 damped(d3dx::Vector3 v, float ratePerS, float dtSeconds) { return v - v * (ratePerS * dtSeconds); }
@@ -89,6 +92,18 @@ void PhysicsBody::puffSmoke(world::ParticleEmitter& emitter) {
     emitter.scene = scene;
     emitter.boundCentre = bodyPosition();
     emitter.spawnParticle();
+}
+
+void PhysicsBody::emitDamageSmoke() {
+    if (!scene) {
+        return;
+    }
+    if (fireSmoke) {
+        for (int i = 0; i < kDamageFireParticles; ++i) puffSmoke(*fireSmoke);
+    }
+    if (blackSmoke) {
+        for (int i = 0; i < kDamageBlackParticles; ++i) puffSmoke(*blackSmoke);
+    }
 }
 
 void PhysicsBody::bodyPhysicsStep(float dtSeconds) {

@@ -29,6 +29,7 @@
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_system.h"
 #include "engine/sys/dir_listing.h"
+#include "game/flight_screen.h"
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
@@ -38,6 +39,7 @@
 #include "screens/high_score_screen.h"
 #include "screens/key_config_screen.h"
 #include "screens/landscape_select_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/language_entries.h"
 #include "screens/login_screen.h"
 #include "screens/main_screen.h"
@@ -123,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"key_config", [] { return std::make_unique<screens::KeyConfigScreen>(); }},
                       ScreenCase{"controller", [] { return std::make_unique<screens::ControllerScreen>(0); }},
                       ScreenCase{"landscape_select", [] { return std::make_unique<screens::LandscapeSelectScreen>(0); }},
+                      ScreenCase{"lobby", [] { return std::make_unique<screens::LobbyScreen>(screens::LobbyServices{}); }},
                       ScreenCase{"timed_confirm",
                                  [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }},
                       ScreenCase{"high_score",
@@ -182,6 +185,7 @@ TEST(DataFolder, EveryLanguageFillsEveryEntryTheProgramShows) {
         for (const int entry : screens::lang::kUsed) {
             EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
         }
+        for (const int entry : game::lang::kUsed) EXPECT_FALSE(table.entry(entry).empty()) << name << " entry " << entry;
     }
 }
 

@@ -31,7 +31,7 @@ inline fs::path dataFolder() {
 }
 
 // The data folder as the build writes it, beside a copy of the program, plus the aircraft
-// folder the start-up asks for (and a landscape folder when the data folder has none).
+// and landscape folders the start-up asks for when the data folder has none.
 // The data folder's own folders are linked, so nothing is made inside them.
 class ProgramTree {
 public:
@@ -42,7 +42,7 @@ public:
         std::error_code ec;
         fs::create_hard_link(QX_PROGRAM_PATH, program(), ec);
         if (ec) fs::copy_file(QX_PROGRAM_PATH, program());
-        root.mkdir("models/Trainer");
+        if (!fs::exists(root.path() / "models")) root.mkdir("models/Trainer");
         if (!fs::exists(root.path() / "landscapes")) root.mkdir("landscapes/3d/Meadow");
         root.mkdir("config");
         root.write("leaks.supp", "leak:__interceptor_strdup\nleak:__interceptor_calloc\nleak:__interceptor_malloc\n"

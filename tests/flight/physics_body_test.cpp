@@ -811,6 +811,12 @@ TEST_F(PhysicsBodyTest, DistanceCullHidesABodyPastFiftyThousandSquaredRadii) {
     EXPECT_FALSE(b.visible);
 
     b.visible = true;
+    b.boundRadius = 0;
+    b.boundRadiusSq = 0;
+    b.updateDistanceKey({5000, 0, 0});
+    EXPECT_TRUE(b.visible) << "a body without size is never too far";
+
+    b.visible = true;
     b.hidden = true;
     b.distanceKey = 7;
     b.updateDistanceKey({0, 0, 0});

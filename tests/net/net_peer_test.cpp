@@ -425,4 +425,89 @@ TEST_F(NetPeerTest, APeerTakingOverConnectionsGoesOnMidMessage) {
               "first line of the match");
 }
 
+TEST_F(NetPeerTest, MessagesBehindAHeldOneStayQueuedForThePeerThatAdoptsTheConnections) {
+    RecordingPeer& waiting = addClient();
+    StartGameMsg start;
+    start.humanCount = 2;
+    SynchMsg synch;
+    ChatMsg chat;
+    Bytes stream = encode(start);
+    for (const Bytes& more : {encode(synch), encode(chat)}) stream.insert(stream.end(), more.begin(), more.end());
+    waiting.onMessage = [&](const NetMessage* message) {
+        if (message != nullptr && message->messageType() == MessageType::StartGame) waiting.holdMessages();
+    };
+    ASSERT_EQ(nlWrite(host.clientSockets[0], stream), static_cast<int>(stream.size()));
+    pollUntil(waiting, 1);
+    ASSERT_EQ(waiting.received.size(), 1u) << "nothing behind the held message is handed on";
+
+    RecordingPeer match;
+    match.adoptConnections(waiting);
+    match.netPeerPoll();
+    ASSERT_EQ(match.received.size(), 2u);
+    EXPECT_EQ(match.received[0].type, MessageType::Synch);
+    EXPECT_EQ(match.received[1].type, MessageType::Chat);
+}
+
+TEST_F(NetPeerTest, AHostHoldingMessagesReadsNoFurtherClientInThatPoll) {
+    RecordingPeer& first = addClient();
+    RecordingPeer& second = addClient();
+    host.onMessage = [&](const NetMessage*) { host.holdMessages(); };
+    SynchMsg synch;
+    ASSERT_TRUE(first.netPeerSendTo(0, synch));
+    ASSERT_TRUE(second.netPeerSendTo(0, synch));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both have arrived on loopback
+    host.netPeerPoll();
+    EXPECT_EQ(host.received.size(), 1u);
+    pollUntil(host, 2);
+    EXPECT_EQ(host.received[1].slot, 2) << "the next poll goes on with the next client";
+}
+
+TEST_F(NetPeerTest, DroppingAClientMovesTheOnesAfterItDownWithWhatTheyHaveReceived) {
+    RecordingPeer& leaving = addClient();
+    RecordingPeer& second = addClient();
+    RecordingPeer& third = addClient();
+    ChatMsg half;
+    half.setText("split across the drop");
+    const Bytes halfBytes = encode(half);
+    ASSERT_EQ(nlWrite(second.hostConnection, std::span(halfBytes).first(20)), 20);
+    ASSERT_TRUE(waitFor([&] {
+        host.netPeerPoll();
+        return nlGetSocketStat(host.clientSockets[1], SocketStat::BytesReceived) == 20;
+    }));
+
+    const Socket dropped = host.clientSockets[0];
+    host.dropClient(0);
+    EXPECT_EQ(host.clientCount, 2);
+    EXPECT_EQ(nlGetSocketStat(dropped, SocketStat::BytesSent), -1) << "its socket is closed";
+    EXPECT_EQ(host.clientSockets[2], kInvalidSocket);
+    ASSERT_TRUE(waitFor([&] {
+        leaving.netPeerPoll();
+        return leaving.lostCount > 0;
+    }));
+
+    ASSERT_EQ(nlWrite(second.hostConnection, std::span(halfBytes).subspan(20)), 46);
+    DisconnectMsg bye;
+    ASSERT_TRUE(third.netPeerSendTo(0, bye));
+    pollUntil(host, 2);
+    ASSERT_FALSE(host.received[0].null);
+    ASSERT_FALSE(host.received[1].null);
+    for (const Received& r : host.received) {
+        if (r.type == MessageType::Chat) {
+            EXPECT_EQ(r.slot, 1);
+            EXPECT_EQ(dynamic_cast<const ChatMsg&>(*netMessageDecode(r.bytes)).textView(), "split across the drop");
+        } else {
+            EXPECT_EQ(r.type, MessageType::Disconnect);
+            EXPECT_EQ(r.slot, 2);
+        }
+    }
+    ScoresMsg scores;
+    ASSERT_TRUE(host.netPeerSendTo(1, scores));
+    pollUntil(third, 1);
+    EXPECT_EQ(third.received[0].type, MessageType::Scores) << "client 1 is now the third connection";
+
+    host.dropClient(5);
+    host.dropClient(-1);
+    EXPECT_EQ(host.clientCount, 2);
+}
+
 }  // namespace

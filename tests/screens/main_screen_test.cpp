@@ -15,8 +15,10 @@
 #include "platform/window/app_window.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/options_screen.h"
 #include "screens/pilot_stats_screen.h"
+#include "screens/waiting_screen.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -98,10 +100,7 @@ TEST_F(MainScreenTest, LoadsEightButtonsOverItsPictureWithOnlyTheOpenableOnesEna
         EXPECT_EQ(b->texture(), screen.buttonTexture());
         EXPECT_EQ(b->getText(), nullptr);
     }
-    for (auto which : {MainScreen::kLobby, MainScreen::kInstantMatch}) {
-        EXPECT_FALSE(screen.button(which)->isVisible()) << which;
-    }
-    for (auto which : {MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kPilotStatistics,
+    for (auto which : {MainScreen::kInstantMatch, MainScreen::kLobby, MainScreen::kOptions, MainScreen::kCredits, MainScreen::kHelp, MainScreen::kPilotStatistics,
                        MainScreen::kHighScores, MainScreen::kQuit}) {
         EXPECT_TRUE(screen.button(which)->isVisible()) << which;
     }
@@ -118,7 +117,8 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     click(screen, *screen.button(MainScreen::kHighScores));
     click(screen, *screen.button(MainScreen::kOptions));
     click(screen, *screen.button(MainScreen::kPilotStatistics));
-    ASSERT_EQ(screen.children.size(), 4u);
+    click(screen, *screen.button(MainScreen::kLobby));
+    ASSERT_EQ(screen.children.size(), 5u);
     EXPECT_NE(dynamic_cast<screens::CreditsScreen*>(screen.children[0].get()), nullptr);
     const auto* scores = dynamic_cast<screens::HighScoreScreen*>(screen.children[1].get());
     ASSERT_NE(scores, nullptr);
@@ -126,7 +126,10 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     EXPECT_EQ(scores->pilotUserName(), "pilot7");
     EXPECT_NE(dynamic_cast<screens::OptionsScreen*>(screen.children[2].get()), nullptr);
     EXPECT_NE(dynamic_cast<screens::PilotStatsScreen*>(screen.children[3].get()), nullptr);
-    EXPECT_EQ(screen.loadsAfterChild, 4);
+    const auto* lobby = dynamic_cast<screens::LobbyScreen*>(screen.children[4].get());
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->lobbyServices().service, service);
+    EXPECT_EQ(screen.loadsAfterChild, 5);
 
     start.write("help/English_Help.html", "<html></html>");
     click(screen, *screen.button(MainScreen::kHelp));
@@ -134,15 +137,35 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     EXPECT_NE(opener.opened[0].find("English_Help.html"), std::string::npos);
     EXPECT_NE(screen.button(MainScreen::kHelp), nullptr) << "the menu stays loaded";
 
-    // Disabled buttons are never clicked.
-    click(screen, *screen.button(MainScreen::kLobby));
-    click(screen, *screen.button(MainScreen::kInstantMatch));
-    EXPECT_EQ(screen.children.size(), 4u);
     EXPECT_FALSE(screen.isDone());
 
     click(screen, *screen.button(MainScreen::kQuit));
     EXPECT_TRUE(screen.isDone());
     EXPECT_TRUE(clicked());
+}
+
+TEST_F(MainScreenTest, TheInstantMatchOpensAnInstantWaitingRoomForThePilotAndTheChosenAircraft) {
+    app::globalSettings().firstUse = false;
+    app::startupData().aircraftNames = {"Camel", "Fokker", "Wildcat"};
+    app::globalSettings().singlePilot.aircraft = 1;
+    game::globalPilotStats().userName = "pilot7";
+    game::globalPilotStats().rank = 4;
+    NotingMenu screen({service, {}, 4100});
+    ASSERT_EQ(screen.load(), S_OK);
+    click(screen, *screen.button(MainScreen::kInstantMatch));
+    ASSERT_EQ(screen.children.size(), 1u);
+    const auto* room = dynamic_cast<screens::WaitingScreen*>(screen.children[0].get());
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->setup().mode, screens::WaitingMode::Instant);
+    EXPECT_EQ(room->setup().userName, "pilot7");
+    EXPECT_EQ(room->setup().rank, 4);
+    EXPECT_EQ(room->setup().aircraftName, "Fokker");
+    EXPECT_EQ(room->player(0).aircraftName, "Fokker");
+    EXPECT_EQ(room->roomServices().service, service);
+    EXPECT_EQ(room->roomServices().gamePort, 4100);
+    EXPECT_EQ(screen.loadsAfterChild, 1);
+    EXPECT_TRUE(clicked());
+    app::startupData().aircraftNames.clear();
 }
 
 TEST_F(MainScreenTest, EscapeEndsTheMenu) {

@@ -7,6 +7,7 @@
 #include "tools/assets/tga_writer.h"
 #include "tools/picgen/backdrop_pictures.h"
 #include "tools/picgen/display_pictures.h"
+#include "tools/picgen/lobby_picture.h"
 #include "tools/picgen/menu_pictures.h"
 #include "tools/picgen/option_pictures.h"
 #include "tools/picgen/select_backdrop.h"
@@ -60,6 +61,7 @@ std::vector<PictureSource> sources() {
         {"blankscreen.jpg", Encoding::Jpeg, drawCreditsBackdrop},
         {"selectscreen.jpg", Encoding::Jpeg, drawSelectBackdrop},
         {"highscorescreen.jpg", Encoding::Jpeg, drawScoreTableBackdrop},
+        {"lobbyscreen.jpg", Encoding::Jpeg, drawLobbyScreen},
         {"resolutionScreen.jpg", Encoding::Jpeg, drawResolutionScreen},
         {"performanceScreen.jpg", Encoding::Jpeg, drawPerformanceScreen},
         {"optionsscreen.jpg", Encoding::Jpeg, drawOptionsScreen},

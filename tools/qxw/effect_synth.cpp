@@ -116,6 +116,15 @@ sound::SoundData minorBreakage(sys::Rand15& noise) {
     return finish(std::move(signal), 0.75);
 }
 
+// One cannon round: a hard bang with a short, dark tail.
+sound::SoundData gunShot(sys::Rand15& noise) {
+    std::vector<double> signal = silence(0.18);
+    addBurst(signal, 0.0, 0.006, 7000.0, 1.0, noise);
+    addBurst(signal, 0.002, 0.06, 900.0, 0.8, noise);
+    addGlide(signal, 0.0, 0.05, 180.0, 90.0, 0.6);
+    return finish(std::move(signal), 0.8);
+}
+
 }  // namespace
 
 std::vector<EffectSound> synthesiseEffectSounds() {
@@ -125,6 +134,8 @@ std::vector<EffectSound> synthesiseEffectSounds() {
     out.push_back({"watersplash.wav", waterSplash(noise)});
     out.push_back({"breakage.wav", breakage(noise)});
     out.push_back({"minorbreakage.wav", minorBreakage(noise)});
+    // Last, so that the sounds before it keep their noise.
+    out.push_back({"bulletFire.wav", gunShot(noise)});
     return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The effect sounds every landscape plays at a place: a bullet striking, water
-// splashing, a part breaking off and a part cracking. Played in 3-D, so all are mono,
+// splashing, a part breaking off and a part cracking; and the aircraft's gun firing. Played in 3-D, so all are mono,
 // 16-bit at 22050 Hz; synthesised from seeded noise, so every build writes the same bytes.
 
 #include <string>
@@ -15,7 +15,8 @@ struct EffectSound {
     sound::SoundData sound;
 };
 
-// "bulletHit.wav", "watersplash.wav", "breakage.wav" and "minorbreakage.wav".
+// "bulletHit.wav", "watersplash.wav", "breakage.wav", "minorbreakage.wav" and
+// "bulletFire.wav".
 [[nodiscard]] std::vector<EffectSound> synthesiseEffectSounds();
 
 }  // namespace qxwtool

@@ -15,6 +15,8 @@ std::unique_ptr<image::Texture> loadOptional(Status status, std::unique_ptr<imag
     return std::move(texture);
 }
 
+}  // namespace
+
 // Read from the file itself: the ground grid only keeps the red channel, which a surface
 // in a 16-bit back-buffer format would quantise.
 void loadGroundBump(const sys::ContentFolder& terrainFolder, GroundBump& bump) {
@@ -29,6 +31,8 @@ void loadGroundBump(const sys::ContentFolder& terrainFolder, GroundBump& bump) {
         bump.red[i] = static_cast<std::uint8_t>((picture.pixels[i] >> 16) & 0xFFu);
     }
 }
+
+namespace {
 
 SplatLayerFiles loadLayer(const Scene& scene, const sys::ContentFolder& splatsFolder, std::string name,
                           bool withTextures) {

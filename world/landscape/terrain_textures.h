@@ -30,6 +30,10 @@ struct GroundBump {
     [[nodiscard]] GroundBumpImage image() const { return {width, height, red}; }
 };
 
+// The red channel of "bumpmap.bmp" in the folder (the terrain folder, or a photo
+// landscape's own); `bump` stays empty when it is missing or cannot be decoded.
+void loadGroundBump(const sys::ContentFolder& folder, GroundBump& bump);
+
 // With terrainDetail the shadow map (a black texture whose alpha is the red of
 // "shadowmap_a.jpg") becomes the Scene's terrain shadow texture; "bumpmap.bmp" is read
 // whatever the settings. Either may be missing.

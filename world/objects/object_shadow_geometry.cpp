@@ -66,6 +66,10 @@ d3dx::Matrix shadowLightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre) 
     return d3dx::matrixLookAtLH(centre + lightPosition, centre, {0.0f, 0.0f, 1.0f});
 }
 
+d3dx::Matrix casterLightMatrix(d3dx::Vector3 lightPosition, d3dx::Vector3 centre, float radius) {
+    return shadowLightView(lightPosition, centre) * d3dx::matrixOrthoLH(2.05f * radius, 2.05f * radius, 0.1f, 5000.0f);
+}
+
 d3dx::Matrix projectionToRaster(int size) {
     const float h = static_cast<float>(size) * 0.5f;
     d3dx::Matrix m = d3dx::matrixIdentity();

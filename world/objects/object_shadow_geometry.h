@@ -49,6 +49,10 @@ struct ShadowAxes {
 // The light camera of a shadow around `centre`: the eye at centre + the light position
 // vector, looking at the centre with up (0, 0, 1).
 [[nodiscard]] d3dx::Matrix shadowLightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre);
+// A caster's orthographic view from the light over a square of 2.05 shadow radii around
+// `centre`. The raster a caster draws and the texture lookup of its receivers both go
+// through it, so the shadow lands where the caster is.
+[[nodiscard]] d3dx::Matrix casterLightMatrix(d3dx::Vector3 lightPosition, d3dx::Vector3 centre, float radius);
 // Projection space onto the pixels of a raster of that edge: x' = s/2 - x s/2,
 // y' = s/2 - y s/2 (the raster's x runs the other way from its texture's columns).
 [[nodiscard]] d3dx::Matrix projectionToRaster(int size);

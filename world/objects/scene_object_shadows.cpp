@@ -14,12 +14,6 @@
 namespace world {
 namespace {
 
-// The caster's orthographic view from the light: a square of 2.05 radii.
-d3dx::Matrix lightView(d3dx::Vector3 lightPosition, d3dx::Vector3 centre) {
-    return shadowLightView(lightPosition, centre);
-}
-d3dx::Matrix lightProjection(float radius) { return d3dx::matrixOrthoLH(2.05f * radius, 2.05f * radius, 0.1f, 5000.0f); }
-
 // Level-3 shadows fade out with distance.
 float shadowAlpha(const SceneObject& caster) {
     if (caster.shadowLod != 3) {
@@ -99,7 +93,7 @@ void SceneObject::renderShadowMap(DrawLayer&) {
     ShadowRaster& raster = *shadowRasters->levelRasters[level];
     const d3dx::Vector3 light = scene->lightPosition();
     const d3dx::Matrix toRaster =
-        worldMatrix * lightView(light, shadowCentre) * lightProjection(shadowRadius) * projectionToRaster(raster.size());
+        worldMatrix * casterLightMatrix(light, shadowCentre, shadowRadius) * projectionToRaster(raster.size());
     raster.shadowRasterClear();
     raster.shadowRasterDrawModel(mesh->meshInterface(), toRaster, twoSided);
     shadowRasters->levelCurrent[level] = true;
@@ -139,8 +133,8 @@ void SceneObject::projectShadows(DrawLayer& layer) {
         d3dx::Matrix view = d3dx::matrixIdentity();
         (void)layer.device().getTransform(gfx::TransformState::View, view);
         const d3dx::Matrix textureMatrix = d3dx::matrixInverse(view).value_or(d3dx::matrixIdentity()) *
-                                           lightView(light, caster->shadowCentre) *
-                                           lightProjection(caster->shadowRadius) * projectionToTexture(size);
+                                           casterLightMatrix(light, caster->shadowCentre, caster->shadowRadius) *
+                                           projectionToTexture(size);
         setShadowStages(layer, textureMatrix, &caster->shadowTextures->levelTextures[level]->textureInterface());
         (void)batch.shadowBatchFlush(layer.device());
     }

@@ -248,6 +248,26 @@ public:
     // Null outside 0 .. sceneSoundCount() - 1.
     [[nodiscard]] SceneSound* sceneSound(std::int32_t index) const;
 
+    // ---- the frame (scene_frame.cpp, scene_reflection.cpp, scene_environment.cpp) ----
+    // Draws the whole scene for one camera with the projection the caller has set, inside
+    // the caller's begin-scene and end-scene: animation, fog and light, culling, the
+    // sorted opaque and blended lists, the ground, the water reflection (every listed
+    // water is told the reflection texture, or none), the sun's occlusion test and the
+    // objects. `direction` is the unit vector from the eye toward the target. Every state
+    // a pass changes on the way is put back when it ends.
+    void renderView(DrawLayer& layer, const d3dx::Matrix& view, d3dx::Vector3 eyePosition,
+                    d3dx::Vector3 targetPosition, d3dx::Vector3 direction);
+    // The six faces of the cube environment map around the point, each a nested frame at
+    // half the view distance without the sun, the thermal tubes and the water reflection.
+    // Called outside any begin-scene and end-scene (each face has its own). S_OK, also
+    // without a cube target (nothing is drawn); a failing step ends the render with its
+    // code, every state put back.
+    [[nodiscard]] Status renderCubeEnvironment(DrawLayer& layer, d3dx::Vector3 point);
+    // The same for one 120-degree view from the point toward `viewTarget` into the 2-D
+    // environment texture.
+    [[nodiscard]] Status renderEnvView(DrawLayer& layer, d3dx::Vector3 point, d3dx::Vector3 viewTarget,
+                                       d3dx::Vector3 up);
+
     // ---- parts made by the loader ----
     // Also tells the wind model which ground it measures heights from.
     void setGroundGrid(std::unique_ptr<GroundGrid> grid);

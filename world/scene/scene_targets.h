@@ -10,6 +10,7 @@
 
 #include "engine/image/device_context.h"
 #include "platform/gfx/resources.h"
+#include "world/scene/pass_state_scope.h"
 #include "world/scene/scene_settings.h"
 
 namespace world {
@@ -31,6 +32,9 @@ struct SceneRenderTargets {
     std::int32_t environmentEdge = 256;
     // Set while an environment render runs, which keeps the water reflection out of it.
     bool environmentPass = false;
+    // The targets the frame draws into now, to which a pass that switches targets returns.
+    // A caller that draws the scene into a target of its own sets them first.
+    FrameTargets drawTargets;
 
     // Releases every target, the 2-D environment last.
     void release();

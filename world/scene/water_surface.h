@@ -37,6 +37,9 @@ public:
     // Appends the contacts of the model's world shapes with the surface (normals up out of
     // the water); true when any was added.
     virtual bool waterContacts(CollisionContacts& out, CollisionModel& model) = 0;
+    // Something met the surface at `point` moving with `velocityMps`: a water that
+    // splashes shows it there. A water without splashes ignores it.
+    virtual void waterSplash(d3dx::Vector3 /*point*/, d3dx::Vector3 /*velocityMps*/) {}
     // The frame's reflection of the world in the first listed water's plane, drawn this
     // frame before the water is drawn, or none when the frame drew no reflection. Not
     // owned; valid until the next call. A water without a reflection layer ignores it.

@@ -108,7 +108,7 @@ public:
     // Splash particles (and, for a plunge, the splash sound) where something meets the
     // surface at `point` moving with `velocity` (m/s); nothing for a point more than 1
     // below the level or a skim of 2 m/s or less across it.
-    void waterSplash(d3dx::Vector3 point, d3dx::Vector3 velocity);
+    void waterSplash(d3dx::Vector3 point, d3dx::Vector3 velocity) override;
 
     [[nodiscard]] float level() const { return -plane.d; }
     [[nodiscard]] const ReflectiveWaterRecord& values() const { return record; }

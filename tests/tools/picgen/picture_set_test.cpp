@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Backdrops, BackdropPictureTest,
                                            BackdropCase{"performance_page", "performanceScreen.jpg", 1024, 768},
                                            BackdropCase{"options", "optionsscreen.jpg", 1024, 768},
                                            BackdropCase{"sound", "soundscreen.jpg", 1024, 768},
-                                           BackdropCase{"controller", "controllerscreen.jpg", 1024, 768}),
+                                           BackdropCase{"controller", "controllerscreen.jpg", 1024, 768},
+                                           BackdropCase{"lobby", "lobbyscreen.jpg", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 double meanLuminance(const d3dx::ArgbImage& image, double left, double top, double right, double bottom) {
@@ -215,7 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PageWordCase{"sound_back", "soundscreen.jpg", 0.373f, 0.578f, 0.117f, 0.05f},
                       PageWordCase{"sound_ok", "soundscreen.jpg", 0.511f, 0.578f, 0.117f, 0.05f},
                       PageWordCase{"controller_ok", "controllerscreen.jpg", 0.842f, 0.71f, 0.123f, 0.04f},
-                      PageWordCase{"controller_help", "controllerscreen.jpg", 0.878f, 0.465f, 0.057f, 0.07f}),
+                      PageWordCase{"controller_help", "controllerscreen.jpg", 0.878f, 0.465f, 0.057f, 0.07f},
+                      PageWordCase{"lobby_send", "lobbyscreen.jpg", 0.392f, 0.626f, 0.082f, 0.028f},
+                      PageWordCase{"lobby_join", "lobbyscreen.jpg", 0.66f, 0.62f, 0.168f, 0.03f},
+                      PageWordCase{"lobby_create", "lobbyscreen.jpg", 0.827f, 0.723f, 0.137f, 0.03f},
+                      PageWordCase{"lobby_leave", "lobbyscreen.jpg", 0.819f, 0.776f, 0.164f, 0.04f},
+                      PageWordCase{"lobby_page_up", "lobbyscreen.jpg", 0.953f, 0.278f, 0.023f, 0.03f},
+                      PageWordCase{"lobby_page_down", "lobbyscreen.jpg", 0.953f, 0.571f, 0.023f, 0.03f},
+                      PageWordCase{"lobby_players_up", "lobbyscreen.jpg", 0.789f, 0.723f, 0.02f, 0.03f},
+                      PageWordCase{"lobby_players_down", "lobbyscreen.jpg", 0.699f, 0.723f, 0.02f, 0.03f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Quantising keeps the ends exact and spreads a level between two steps evenly, so a

@@ -15,12 +15,12 @@ double sampleAt(const sound::SoundData& s, std::size_t frame) {
     return v / 32768.0;
 }
 
-// Played in 3-D, every effect is mono at the mixing rate, loud enough to hear, short, and
+// Played in 3-D, every effect (the gun's too) is mono at the mixing rate, loud enough to hear, short, and
 // ends in silence; the same build always writes the same sounds.
 TEST(EffectSynth, EffectsAreShortMonoSoundsThatEndInSilence) {
     const std::vector<qxwtool::EffectSound> effects = qxwtool::synthesiseEffectSounds();
-    ASSERT_EQ(effects.size(), 4u);
-    const char* names[] = {"bulletHit.wav", "watersplash.wav", "breakage.wav", "minorbreakage.wav"};
+    ASSERT_EQ(effects.size(), 5u);
+    const char* names[] = {"bulletHit.wav", "watersplash.wav", "breakage.wav", "minorbreakage.wav", "bulletFire.wav"};
     const std::vector<qxwtool::EffectSound> again = qxwtool::synthesiseEffectSounds();
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const qxwtool::EffectSound& e = effects[i];
