@@ -78,6 +78,9 @@ struct WingDesign {
     float dihedralDeg = 0.0f;
     float thickness = 0.12f;
     float camber = 0.0f;
+    // Rigging angle of the lifting surface against the fuselage's axis, nose up; its
+    // moving surfaces share it. The mesh keeps the shape it is drawn in.
+    float incidenceDeg = 0.0f;
     PlanformShape shape = PlanformShape::Straight;
     bool vertical = false;      // a fin, spanning upward from its root
     bool centred = false;       // one part across the centre line
@@ -164,6 +167,33 @@ struct TankDesign {
     float massKg = 0.15f;
 };
 
+// What the flight model needs beyond the parts' shapes and masses.
+struct FlightTuning {
+    // The centre of gravity this share of the mean chord ahead of the neutral point.
+    float staticMargin = 0.12f;
+    // Added to the neutral point's height: the centre of gravity's height in craft y.
+    float centreOfGravityYM = 0.0f;
+    // The fuselage's drag coefficient on its frontal area, and its side force factor.
+    float bodyDragCo = 0.25f;
+    float bodySideLiftCo = 0.15f;
+    // Fuel for a match, in the tank's units (a fuel engine burns its throttle per second).
+    float fuelCapacity = 400.0f;
+    // A turbine's thrust at full speed (N), and the seconds it takes to spool up.
+    float jetThrustN = 0.0f;
+    float spoolTimeS = 2.0f;
+    // Rotor-disc aircraft: collective range and cyclic gain of the main rotor, the tail
+    // rotor's pitch range and the yaw damping of the model header.
+    float rotorPitchMinDeg = -2.0f;
+    float rotorPitchMaxDeg = 10.0f;
+    float cyclicGainDeg = 3.0f;
+    float tailPitchMaxDeg = 12.0f;
+    float yawDamping = 1e-5f;
+    // Break limits of the parts (N and N m): a craft holds together on the runway and in
+    // hard manoeuvres; only a crash or a hit takes a part off.
+    float breakForceN = 6000.0f;
+    float breakTorqueNm = 6000.0f;
+};
+
 struct AircraftDesign {
     std::string name;
     AircraftInfo info;
@@ -182,6 +212,7 @@ struct AircraftDesign {
     std::vector<d3dx::Vector3> mountPoints;
     d3dx::Vector3 viewPointM;
     PaintScheme paint;
+    FlightTuning flight;
 };
 
 // The twelve aircraft, in name order of their folders.

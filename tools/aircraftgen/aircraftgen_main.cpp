@@ -1,41 +1,41 @@
-// aircraftgen <folder>: writes the look and sound of every generated aircraft, one
-// folder per aircraft named as it, into <folder> (meshes, shape files, skin, thumbnail,
-// information text, sounds and the part plan). The folder is a staging place beside the
-// data folder: without the flight model's files these folders are no aircraft yet.
+// aircraftgen <models folder>: writes every generated aircraft as a model folder of its
+// own, named as it: the flight model (model file, size check, mounts) through the model
+// folder writer, then its look and sound (meshes, shape files, skin, thumbnail,
+// information text, sounds and the part plan).
+
+#include <ode/ode.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tools/aircraftgen/aircraft_art.h"
-#include "tools/aircraftgen/thumbnail_renderer.h"
-#include "tools/assets/tga_writer.h"
-#include "tools/assets/asset_file.h"
-#include <cstdlib>
+#include "tools/aircraftgen/flight_model.h"
+#include "tools/modelgen/model_folder.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: aircraftgen <folder>\n");
+        std::fprintf(stderr, "usage: aircraftgen <models folder>\n");
         return 2;
     }
-    const std::filesystem::path folder(argv[1]);
+    const std::filesystem::path models(argv[1]);
+    // The parts write their own records, and a part is a body of an ODE world.
+    dInitODE2(0);
+    dWorldID world = dWorldCreate();
+    std::string error;
+    bool ok = true;
     for (const aircraftgen::AircraftDesign& design : aircraftgen::aircraftDesigns()) {
         const aircraftgen::AircraftArt art = aircraftgen::makeAircraftArt(design);
-        std::string error;
-        if (!aircraftgen::writeAircraftArt(folder / design.name, art, error)) {
-            std::fprintf(stderr, "aircraftgen: %s\n", error.c_str());
-            return 1;
-        }
-        if (std::getenv("AA_REVIEW")) {  // SCRATCH
-            for (int k = 0; k < 3; ++k) {
-                aircraftgen::ThumbnailView v; v.sizePx = 512; v.supersample = 2;
-                const float az[3] = {-38.0f, 120.0f, 90.0f}; const float el[3] = {24.0f, 20.0f, 0.0f};
-                v.azimuthDeg = az[k]; v.elevationDeg = el[k];
-                const auto img = aircraftgen::renderThumbnail(art.airframe.plan, art.skin, v);
-                assets::ArgbImage t(img.width, img.height); t.pixels = img.pixels;
-                (void)assets::writeFileAtomically(folder / (design.name + "Review" + std::to_string(k) + ".tga"), assets::encodeTga32(t));
-            }
-        }
+        const modelgen::ModelSpec spec = aircraftgen::flightModel(art.airframe.plan, design.flight, world);
+        ok = modelgen::writeModelFolder(models, spec, error) &&
+             aircraftgen::writeAircraftArt(models / design.name, art, error);
+        if (!ok) break;
+    }
+    dWorldDestroy(world);
+    dCloseODE();
+    if (!ok) {
+        std::fprintf(stderr, "aircraftgen: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

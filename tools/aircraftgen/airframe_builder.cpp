@@ -162,6 +162,10 @@ float panelDi(const WingDesign& w, Side side) {
     return side == Side::Left ? -d : d;
 }
 
+// The record's incidence turns the part's forward axis down for a positive angle, so a
+// nose-up rigging angle is negative there. A fin keeps none.
+float incidenceRad(const WingDesign& w) { return w.vertical ? 0.0f : -w.incidenceDeg * kDegToRad; }
+
 // ---- rotating parts --------------------------------------------------------------
 
 struct BladeSet {
@@ -394,6 +398,7 @@ private:
             if (w.centred && !w.vertical) origin.x = 0.0f;
             WorkPart& p = newPart(w.name, PartRole::Wing, w.parent, origin, Side::None);
             p.part.diRad = panelDi(w, Side::None);
+            p.part.incRad = incidenceRad(w);
             p.part.planform = planform;
             p.part.suggestedMassKg = w.massKg;
             p.resting = std::move(panel);
@@ -405,6 +410,7 @@ private:
             WorkPart& p = newPart(sideName(w.name, side), PartRole::Wing, w.parent,
                                   side == Side::Left ? mirror(origin) : origin, side);
             p.part.diRad = panelDi(w, side);
+            p.part.incRad = incidenceRad(w);
             p.part.planform = planform;
             p.part.suggestedMassKg = w.massKg;
             p.resting = side == Side::Left ? mirroredX(panel) : panel;
@@ -450,6 +456,7 @@ private:
         WorkPart& p = newPart(sideName(m.name, side), PartRole::ControlSurface,
                               w.vertical || centred ? w.name : sideName(w.name, side), anchor, side);
         p.part.diRad = panelDi(w, side);
+        p.part.incRad = incidenceRad(w);
         p.part.planform = planform;
         p.part.suggestedMassKg = m.massKg;
         p.part.hinge = Hinge{anchor, axis, inputsFor(m.action, side), m.maxAngleDeg, false};
@@ -472,6 +479,7 @@ private:
             WorkPart& p = newPart(sideName(m.name, side), PartRole::ControlSurface, w.parent, left ? mirror(origin) : origin,
                                   side);
             p.part.diRad = panelDi(w, side);
+            p.part.incRad = incidenceRad(w);
             p.part.planform = WingPlanform{w.spanM, root.chordM, sections.back().chordM};
             p.part.suggestedMassKg = w.massKg;
             p.part.hinge = Hinge{left ? mirror(pivot) : pivot, left ? mirrorAxis(spanAxis) : spanAxis,
