@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "flight/aircraft/aircraft_loader.h"
-#include "flight/parts/engine_part.h"
-#include "flight/parts/rotor_part.h"
 #include "tests/flight/physics_scene_rig.h"
 
 namespace flight {
@@ -77,52 +75,63 @@ float wrapDeg(float a) {
     return a;
 }
 
-class GeneratedAircraftFlight : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
+// A generated aircraft over a flat field, at the start point its category takes.
+class FlightRig {
+public:
+    explicit FlightRig(const std::string& name) {
         const char* data = std::getenv("QX_DATA_DIR");
-        ASSERT_NE(data, nullptr);
+        if (data == nullptr) {
+            ADD_FAILURE() << "QX_DATA_DIR names no data folder";
+            return;
+        }
         rig.ground(0.0f, kFieldHalfM);
         rig.grids(kFieldHalfM);
         // A runway start heading along +z, and a launch at height for gliders.
-        ASSERT_TRUE(rig.scene->addStartPoint({{0.0f, 0.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, true}, 0));
-        ASSERT_TRUE(rig.scene->addStartPoint({{0.0f, 120.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, false}, 2));
-        craft = rig.scene->addAircraft();
-        ASSERT_NE(craft, nullptr);
+        EXPECT_TRUE(rig.scene->addStartPoint({{0.0f, 0.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, true}, 0));
+        EXPECT_TRUE(rig.scene->addStartPoint({{0.0f, 120.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, false}, 2));
+        Aircraft* loaded = rig.scene->addAircraft();
         std::string error;
         const AircraftAssets assets{sys::ContentFolder(std::string(data)).subfolder("models"), &rig.device(),
                                     &rig.sceneRig.textures, nullptr};
-        ASSERT_EQ(loadAircraft(*craft, GetParam(), assets, error), 0) << error;
+        if (loaded == nullptr || loadAircraft(*loaded, name, assets, error) != 0) {
+            ADD_FAILURE() << name << " does not load: " << error;
+            return;
+        }
+        craft = loaded;
         craft->addCraftToScene(*rig.scene);
         rig.scene->placeCraftAtStart(0);
         trace = std::getenv("QX_FLIGHT_TRACE") != nullptr;
-        if (trace) {
-            dMass m;
-            dBodyGetMass(craft->rootBody()->body, &m);
-            std::printf("mass %.2f I %.3f %.3f %.3f\n", m.mass, m.I[0], m.I[5], m.I[10]);
-        }
     }
 
     void set(int channel, float share) { craft->controlBlock.setControlChannel(channel, command(share)); }
 
-    // One step, then the state; fails the test once the craft breaks.
+    // Aileron and elevator toward a roll and pitch attitude, damped by their rates. The
+    // channels answer as the computer pilot expects: aileron + rolls left, elevator +
+    // lowers the nose.
+    void holdAttitude(const FlightState& s, float rollDeg, float pitchDeg, float rollGain = 1.0f / 30.0f,
+                      float pitchGain = 1.0f / 15.0f, float rateGain = 0.3f) {
+        set(0, -(rollDeg - s.rollDeg) * rollGain + rateGain * s.rollRate);
+        set(1, -(pitchDeg - s.pitchDeg) * pitchGain + std::max(rateGain, 0.5f) * s.pitchRate);
+    }
+
     FlightState step() {
         rig.scene->physicsStep(kSceneStepS);
         ++steps;
         const FlightState s = stateOf(*craft);
-        if (trace && steps % 25 == 0) {
+        if (trace && steps % 50 == 0) {
             std::printf("%6.1f s  pos %7.1f %6.1f %7.1f  speed %5.1f  pitch %6.1f roll %6.1f head %6.1f\n",
                         steps / static_cast<float>(kStepsPerSecond), s.position.x, s.position.y, s.position.z,
                         std::sqrt(dot(s.velocity, s.velocity)), s.pitchDeg, s.rollDeg, s.headingDeg);
-            for (int i = 0; i < craft->partCount(); ++i) {
-                if (auto* e = dynamic_cast<EnginePart*>(craft->getPart(i))) {
-                    std::printf("   engine running %d omega %.1f thr %.2f en %d awake %d\n", e->running, e->omega,
-                                e->throttle(), dBodyIsEnabled(craft->rootBody()->body), craft->awake);
-                }
-                if (auto* r = dynamic_cast<RotorPart*>(craft->getPart(i))) std::printf("   rotor %.1f\n", r->rotorSpeed);
-            }
         }
         return s;
+    }
+
+    [[nodiscard]] std::string brokenParts() const {
+        std::string names;
+        for (int i = 0; i < craft->partCount(); ++i) {
+            if (craft->getPart(i)->brokenOff) names += craft->getPart(i)->name + " ";
+        }
+        return names;
     }
 
     PhysicsSceneRig rig;
@@ -131,52 +140,154 @@ protected:
     bool trace = false;
 };
 
-TEST_P(GeneratedAircraftFlight, Probe) {
-    set(2, 1.0f);
-    float headingRef = stateOf(*craft).headingDeg;
-    for (int i = 0; i < 90 * kStepsPerSecond; ++i) {
-        const FlightState s = step();
+std::string testName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string n = info.param;
+    n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+    return n;
+}
+
+class PoweredAircraftFlight : public ::testing::TestWithParam<const char*> {};
+
+// Full throttle, held straight on the runway with rudder and level with aileron, the
+// nose raised once it flies; then an altitude hold with its trim found as it goes.
+TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
+    FlightRig f(GetParam());
+    ASSERT_NE(f.craft, nullptr);
+    const FlightState start = f.step();
+    constexpr float kLevelM = 50.0f;
+    f.set(2, 1.0f);
+    float trim = 0.0f;
+    float liftOffS = -1.0f;
+    float levelS = -1.0f;
+    float levelLowM = 1e9f;
+    float levelHighM = -1e9f;
+    float worstLevelRollDeg = 0.0f;
+    float turnStartHeading = 0.0f;
+    float turnedDeg = 0.0f;
+    float lowestInTurnM = 1e9f;
+    for (int i = 0; i < 140 * kStepsPerSecond; ++i) {
+        const FlightState s = f.step();
+        ASSERT_FALSE(f.craft->dead) << "broke at " << i * kSceneStepS << " s: " << f.brokenParts();
+        const float t = static_cast<float>(i) * kSceneStepS;
+        const float height = s.position.y - start.position.y;
+        const bool rolling = height < 1.0f && liftOffS < 0.0f;
+        if (!rolling && liftOffS < 0.0f) liftOffS = t;
         const float speed = std::sqrt(dot(s.velocity, s.velocity));
-        float pitchTarget = speed < 14.0f && s.position.y < 1.0f ? s.pitchDeg : 8.0f;
-        float rollTarget = 0.0f;
-        const float t = i / static_cast<float>(kStepsPerSecond);
-        if (s.position.y > 2.0f) pitchTarget = std::clamp(0.4f * (50.0f - s.position.y) - 2.0f * s.velocity.y, -8.0f, 12.0f) + 2.0f;
-        if (t > 60.0f) rollTarget = 30.0f;
-        set(0, -(rollTarget - s.rollDeg) / 30.0f + 0.3f * s.rollRate);
-        set(1, -(pitchTarget - s.pitchDeg) / 15.0f + 0.5f * s.pitchRate);
-        set(3, s.position.y < 2.0f ? 0.05f * wrapDeg(headingRef - s.headingDeg) - 0.5f * s.yawRate : 0.0f);
-        if (craft->dead) {
-            ADD_FAILURE() << "broke at " << i;
-            for (int k = 0; k < craft->partCount(); ++k)
-                if (craft->getPart(k)->brokenOff) std::printf("broken %s\n", craft->getPart(k)->name.c_str());
-            break;
+        float pitchTarget = s.pitchDeg;
+        if (!rolling || speed > 15.0f) pitchTarget = 8.0f;
+        if (height > 3.0f) {
+            // Climb rate toward the level height, pitch toward the climb.
+            const float err = kLevelM - height;
+            trim = std::clamp(trim + 0.02f * err * kSceneStepS, -5.0f, 8.0f);
+            pitchTarget = std::clamp(0.4f * err - 2.0f * s.velocity.y, -8.0f, 12.0f) + trim;
         }
+        if (levelS < 0.0f && height > kLevelM - 3.0f) levelS = t;
+        const bool level = levelS >= 0.0f && t > levelS + 10.0f && t <= levelS + 40.0f;
+        const bool turning = levelS >= 0.0f && t > levelS + 40.0f;
+        if (level) {
+            levelLowM = std::min(levelLowM, height);
+            levelHighM = std::max(levelHighM, height);
+            worstLevelRollDeg = std::max(worstLevelRollDeg, std::abs(s.rollDeg));
+            f.set(2, 0.8f);
+            turnStartHeading = s.headingDeg;
+        }
+        if (turning) {
+            turnedDeg = std::max(turnedDeg, std::abs(wrapDeg(s.headingDeg - turnStartHeading)));
+            lowestInTurnM = std::min(lowestInTurnM, height);
+            if (turnedDeg >= 120.0f) break;
+        }
+        f.holdAttitude(s, turning ? 30.0f : 0.0f, pitchTarget);
+        f.set(3, rolling ? 0.05f * wrapDeg(start.headingDeg - s.headingDeg) - 0.5f * s.yawRate : 0.0f);
     }
+    EXPECT_GE(liftOffS, 0.0f) << "it never left the runway";
+    EXPECT_LT(liftOffS, 30.0f);
+    ASSERT_GE(levelS, 0.0f) << "it never reached " << kLevelM << " m";
+    EXPECT_GT(levelLowM, kLevelM - 10.0f) << "level flight";
+    EXPECT_LT(levelHighM, kLevelM + 10.0f) << "level flight";
+    EXPECT_LT(worstLevelRollDeg, 10.0f) << "wings level";
+    EXPECT_GE(turnedDeg, 120.0f) << "it turns";
+    EXPECT_GT(lowestInTurnM, 20.0f) << "without falling out of the turn";
 }
 
-TEST_P(GeneratedAircraftFlight, Signs) {
-    for (int channel : {0, 1, 3}) {
-        for (float v : {0.5f, -0.5f}) {
-            rig.scene->placeCraftAtStart(0);
-            craft->moveCraft({0.0f, 200.0f, 0.0f});
-            craft->setCraftLinearVelocity({0.0f, 0.0f, 25.0f});
-            set(2, 1.0f);
-            set(0, 0); set(1, 0); set(3, 0);
-            set(channel, v);
-            FlightState s;
-            for (int i = 0; i < 25; ++i) s = step();
-            std::printf("channel %d %+.1f: pitchRate %.2f rollRate %.2f yawRate %.2f  pitch %.1f roll %.1f\n", channel, v,
-                        s.pitchRate, s.rollRate, s.yawRate, s.pitchDeg, s.rollDeg);
+INSTANTIATE_TEST_SUITE_P(Generated, PoweredAircraftFlight,
+                         ::testing::Values("Camel", "Cap232", "Cessna", "EuroFighter", "Extra330", "F-16", "Fokker",
+                                           "Me109", "SpitfireVIII", "Wildcat"),
+                         testName);
+
+// The helicopter's collective follows the height, its cyclic levels the disc against
+// drift; the tail rotor holds the heading by itself.
+TEST(HelicopterFlight, LiftsOffAndHovers) {
+    FlightRig f("Hornet");
+    ASSERT_NE(f.craft, nullptr);
+    const FlightState start = f.step();
+    constexpr float kHoverM = 5.0f;
+    constexpr float kSpinUpS = 4.0f;
+    constexpr float kSettleS = 15.0f;
+    float integral = 0.0f;
+    constexpr float kClimbedS = 10.0f;
+    float driftIntegral[2] = {0.0f, 0.0f};
+    d3dx::Vector3 holdAt = start.position;
+    d3dx::Vector3 settled{};
+    float widestM = 0.0f;
+    float lowestM = 1e9f;
+    for (int i = 0; i < static_cast<int>((kSettleS + 20.0f) * kStepsPerSecond); ++i) {
+        const FlightState s = f.step();
+        ASSERT_FALSE(f.craft->dead) << "broke at " << i * kSceneStepS << " s: " << f.brokenParts();
+        const float t = static_cast<float>(i) * kSceneStepS;
+        const float err = start.position.y + kHoverM - s.position.y;
+        if (t > kSpinUpS) integral += err * kSceneStepS;
+        f.set(2, t < kSpinUpS ? -1.0f : std::clamp(-0.5f + 0.2f * err - 0.5f * s.velocity.y + 0.1f * integral, -1.0f, 1.0f));
+        // Drift and offset in the craft's heading frame: ahead and to the right.
+        // The point it holds: where it stands, then where it is once it has climbed.
+        if (i == static_cast<int>(kClimbedS * kStepsPerSecond)) holdAt = s.position;
+        const d3dx::Vector3 d = s.position - holdAt;
+        const float h = s.headingDeg / kDeg;
+        const float aheadV = s.velocity.z * std::cos(h) + s.velocity.x * std::sin(h);
+        const float rightV = s.velocity.x * std::cos(h) - s.velocity.z * std::sin(h);
+        const float aheadD = d.z * std::cos(h) + d.x * std::sin(h);
+        const float rightD = d.x * std::cos(h) - d.z * std::sin(h);
+        driftIntegral[0] += aheadD * kSceneStepS;
+        driftIntegral[1] += rightD * kSceneStepS;
+        const float pitchTarget = std::clamp(5.0f * aheadV + 0.6f * aheadD + 0.05f * driftIntegral[0], -15.0f, 15.0f);
+        const float rollTarget = std::clamp(-5.0f * rightV - 0.6f * rightD - 0.05f * driftIntegral[1], -15.0f, 15.0f);
+        f.holdAttitude(s, rollTarget, pitchTarget, 1.0f / 8.0f, 1.0f / 8.0f, 0.5f);
+        f.set(3, 0.0f);
+        if (t < kSettleS) {
+            settled = s.position;
+            continue;
         }
+        const d3dx::Vector3 off = s.position - settled;
+        widestM = std::max(widestM, std::sqrt(dot(off, off)));
+        lowestM = std::min(lowestM, s.position.y - start.position.y);
     }
+    EXPECT_GT(lowestM, 2.0f) << "off the ground";
+    EXPECT_LT(widestM, 2.0f) << "a hover within 2 m for 20 s";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, GeneratedAircraftFlight, ::testing::Values("SpitfireVIII"),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
-                             return n;
-                         });
+// Launched at height along its heading at a gliding speed, hands off but for the wings
+// held level and the nose held a little down: its sink settles below 2 m/s.
+TEST(GliderFlight, GlidesDescendingUnderTwoMetresPerSecond) {
+    FlightRig f("Kestrel");
+    ASSERT_NE(f.craft, nullptr);
+    FlightState s = f.step();
+    const float launchM = s.position.y;
+    EXPECT_GT(launchM, 100.0f) << "a glider starts in the air";
+    f.craft->setCraftLinearVelocity({0.0f, 0.0f, 11.0f});
+    constexpr float kSettleS = 10.0f;
+    constexpr float kMeasureS = 20.0f;
+    float settledM = 0.0f;
+    for (int i = 0; i < static_cast<int>((kSettleS + kMeasureS) * kStepsPerSecond); ++i) {
+        s = f.step();
+        ASSERT_FALSE(f.craft->dead) << "broke at " << i * kSceneStepS << " s: " << f.brokenParts();
+        f.holdAttitude(s, 0.0f, -3.0f);
+        if (i == static_cast<int>(kSettleS * kStepsPerSecond)) settledM = s.position.y;
+    }
+    const float sinkMps = (settledM - s.position.y) / kMeasureS;
+    EXPECT_GT(sinkMps, 0.0f) << "it glides down";
+    EXPECT_LT(sinkMps, 2.0f);
+    const float speed = std::sqrt(dot(s.velocity, s.velocity));
+    EXPECT_GT(speed, 5.0f) << "flying, not falling";
+}
 
 }  // namespace
 }  // namespace flight

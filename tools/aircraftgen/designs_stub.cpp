@@ -10,6 +10,4 @@ AircraftDesign extra330() { return named("Extra330"); }
 AircraftDesign cessna() { return named("Cessna"); }
 AircraftDesign f16() { return named("F-16"); }
 AircraftDesign euroFighter() { return named("EuroFighter"); }
-AircraftDesign hornet() { return named("Hornet"); }
-AircraftDesign kestrel() { return named("Kestrel"); }
 }

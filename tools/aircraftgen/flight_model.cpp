@@ -22,6 +22,9 @@ constexpr float kDegToRad = kPi / 180.0f;
 // A surface behind the main wing flies in its downwash and sees this share of the
 // angle changes the wing sees.
 constexpr float kDownwashShare = 0.6f;
+// A tail rotor turns this many times slower than the engine's driven side: 4.5 times
+// faster than the main rotor.
+constexpr float kTailRotorGearRatio = 1.0f / 4.5f;
 // Gear legs swing up and down at this rate (rad/s).
 constexpr float kGearSpeedRadPerS = 1.5f;
 
@@ -229,6 +232,9 @@ modelgen::ModelSpec flightModel(const AircraftPlan& plan, const FlightTuning& tu
             engine->rpm = engine->defRpm = e.rpm;
             engine->horsePower = engine->defHorsePower = e.horsePower;
             engine->tankIndex = tankIndex;
+            // A helicopter's engine runs at its governed speed: the throttle channel
+            // works the collective.
+            if (plan.craftKind == kCraftKindRotor) engine->engineType = flight::kEngineFixedThrottle;
             if (e.engineType == flight::kEngineTurbine) {
                 engine->jetThrust = engine->defJetThrust = tuning.jetThrustN / 5.0f;
                 engine->spoolTime = engine->defSpoolTime = tuning.spoolTimeS;
@@ -266,14 +272,16 @@ modelgen::ModelSpec flightModel(const AircraftPlan& plan, const FlightTuning& tu
                     rr.inputCount = 3;
                     rr.inputs[0] = {kChannelThrottle, 1};
                     rr.inputs[1] = {kChannelAileron, 1};
-                    rr.inputs[2] = {kChannelElevator, 1};
+                    rr.inputs[2] = {kChannelElevator, -1};
                 } else {
+                    // Geared up from the main rotor's speed.
+                    rotor->gearRatio = kTailRotorGearRatio;
                     rotor->pitchMode = flight::kPitchInputScaled;
                     rotor->pitchMax = rotor->defPitchMax = tuning.tailPitchMaxDeg;
                     rotor->pitchMin = rotor->defPitchMin = -tuning.tailPitchMaxDeg;
                     rr.subCode = flight::kTailRotorSubKind;
                     rr.inputCount = 1;
-                    rr.inputs[0] = {kChannelRudder, 1};
+                    rr.inputs[0] = {kChannelRudder, -1};
                 }
             }
             rotor->applyPartRecord(rr);
