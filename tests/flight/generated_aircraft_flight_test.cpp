@@ -178,7 +178,7 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
         if (height > 3.0f) {
             // Climb rate toward the level height, pitch toward the climb.
             const float err = kLevelM - height;
-            trim = std::clamp(trim + 0.02f * err * kSceneStepS, -5.0f, 8.0f);
+            if (std::abs(err) < 10.0f) trim = std::clamp(trim + 0.05f * err * kSceneStepS, -5.0f, 8.0f);
             pitchTarget = std::clamp(0.4f * err - 2.0f * s.velocity.y, -8.0f, 12.0f) + trim;
         }
         if (levelS < 0.0f && height > kLevelM - 3.0f) levelS = t;

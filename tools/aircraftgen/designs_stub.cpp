@@ -1,8 +1,6 @@
 #include "tools/aircraftgen/designs.h"
 namespace aircraftgen::designs {
 namespace { AircraftDesign named(const char* n) { AircraftDesign d = spitfire(); d.name = n; return d; } }
-AircraftDesign camel() { return named("Camel"); }
-AircraftDesign fokker() { return named("Fokker"); }
 AircraftDesign me109() { return named("Me109"); }
 AircraftDesign wildcat() { return named("Wildcat"); }
 AircraftDesign cap232() { return named("Cap232"); }
