@@ -101,24 +101,27 @@ public:
         craft->addCraftToScene(*rig.scene);
         rig.scene->placeCraftAtStart(0);
         trace = std::getenv("QX_FLIGHT_TRACE") != nullptr;
+        if (trace) traceEvery = std::max(1, std::atoi(std::getenv("QX_FLIGHT_TRACE")));
     }
 
     void set(int channel, float share) { craft->controlBlock.setControlChannel(channel, command(share)); }
 
-    // Aileron and elevator toward a roll and pitch attitude, damped by their rates. The
-    // channels answer as the computer pilot expects: aileron + rolls left, elevator +
-    // lowers the nose.
+    // Aileron and elevator toward a roll and pitch attitude, damped by their rates, the
+    // elevator trimmed as the pitch error persists. The channels answer as the computer
+    // pilot expects: aileron + rolls left, elevator + lowers the nose.
     void holdAttitude(const FlightState& s, float rollDeg, float pitchDeg, float rollGain = 1.0f / 30.0f,
-                      float pitchGain = 1.0f / 15.0f, float rateGain = 0.3f) {
+                      float pitchGain = 1.0f / 15.0f, float rateGain = 0.3f, float trimRate = 0.5f) {
+        elevatorTrim =
+            std::clamp(elevatorTrim - (pitchDeg - s.pitchDeg) * pitchGain * trimRate * kSceneStepS, -0.7f, 0.7f);
         set(0, -(rollDeg - s.rollDeg) * rollGain + rateGain * s.rollRate);
-        set(1, -(pitchDeg - s.pitchDeg) * pitchGain + std::max(rateGain, 0.5f) * s.pitchRate);
+        set(1, -(pitchDeg - s.pitchDeg) * pitchGain + std::max(rateGain, 0.5f) * s.pitchRate + elevatorTrim);
     }
 
     FlightState step() {
         rig.scene->physicsStep(kSceneStepS);
         ++steps;
         const FlightState s = stateOf(*craft);
-        if (trace && steps % 50 == 0) {
+        if (trace && steps % traceEvery == 0) {
             std::printf("%6.1f s  pos %7.1f %6.1f %7.1f  speed %5.1f  pitch %6.1f roll %6.1f head %6.1f\n",
                         steps / static_cast<float>(kStepsPerSecond), s.position.x, s.position.y, s.position.z,
                         std::sqrt(dot(s.velocity, s.velocity)), s.pitchDeg, s.rollDeg, s.headingDeg);
@@ -138,6 +141,8 @@ public:
     Aircraft* craft = nullptr;
     int steps = 0;
     bool trace = false;
+    int traceEvery = 50;
+    float elevatorTrim = 0.0f;
 };
 
 std::string testName(const ::testing::TestParamInfo<const char*>& info) {
@@ -155,7 +160,6 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
     ASSERT_NE(f.craft, nullptr);
     const FlightState start = f.step();
     constexpr float kLevelM = 50.0f;
-    f.set(2, 1.0f);
     float trim = 0.0f;
     float liftOffS = -1.0f;
     float levelS = -1.0f;
@@ -173,8 +177,12 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
         const bool rolling = height < 1.0f && liftOffS < 0.0f;
         if (!rolling && liftOffS < 0.0f) liftOffS = t;
         const float speed = std::sqrt(dot(s.velocity, s.velocity));
-        float pitchTarget = s.pitchDeg;
-        if (!rolling || speed > 15.0f) pitchTarget = 8.0f;
+        // The stick held back on the runway keeps a tail-dragger's tail down; the nose
+        // comes up once the craft rolls fast enough to fly.
+        float pitchTarget = 15.0f;
+        if (!rolling || speed > 11.0f) pitchTarget = 8.0f;
+        // The throttle opened over the first seconds, as a pilot would.
+        if (levelS < 0.0f) f.set(2, std::min(1.0f, t / 2.0f));
         if (height > 3.0f) {
             // Climb rate toward the level height, pitch toward the climb.
             const float err = kLevelM - height;
@@ -197,7 +205,7 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
             if (turnedDeg >= 120.0f) break;
         }
         f.holdAttitude(s, turning ? 30.0f : 0.0f, pitchTarget);
-        f.set(3, rolling ? 0.05f * wrapDeg(start.headingDeg - s.headingDeg) - 0.5f * s.yawRate : 0.0f);
+        f.set(3, (rolling ? 0.05f * wrapDeg(start.headingDeg - s.headingDeg) : 0.0f) - 0.5f * s.yawRate);
     }
     EXPECT_GE(liftOffS, 0.0f) << "it never left the runway";
     EXPECT_LT(liftOffS, 30.0f);
@@ -250,7 +258,7 @@ TEST(HelicopterFlight, LiftsOffAndHovers) {
         driftIntegral[1] += rightD * kSceneStepS;
         const float pitchTarget = std::clamp(5.0f * aheadV + 0.6f * aheadD + 0.05f * driftIntegral[0], -15.0f, 15.0f);
         const float rollTarget = std::clamp(-5.0f * rightV - 0.6f * rightD - 0.05f * driftIntegral[1], -15.0f, 15.0f);
-        f.holdAttitude(s, rollTarget, pitchTarget, 1.0f / 8.0f, 1.0f / 8.0f, 0.5f);
+        f.holdAttitude(s, rollTarget, pitchTarget, 1.0f / 8.0f, 1.0f / 8.0f, 0.5f, 0.0f);
         f.set(3, 0.0f);
         if (t < kSettleS) {
             settled = s.position;
@@ -291,3 +299,19 @@ TEST(GliderFlight, GlidesDescendingUnderTwoMetresPerSecond) {
 
 }  // namespace
 }  // namespace flight
+namespace flight {
+namespace {
+TEST(TmpProbe, Air) {
+    FlightRig f(std::getenv("PLANE"));
+    ASSERT_NE(f.craft, nullptr);
+    f.craft->moveCraft({0.0f, 200.0f, 0.0f});
+    f.craft->setCraftLinearVelocity({0.0f, 0.0f, std::getenv("V") ? static_cast<float>(std::atof(std::getenv("V"))) : 15.0f});
+    f.set(2, std::getenv("THR") ? static_cast<float>(std::atof(std::getenv("THR"))) : 0.0f);
+    for (int i = 0; i < 200; ++i) {
+        const FlightState s = f.step();
+        if (std::getenv("HOLD")) f.holdAttitude(s, 0.0f, 5.0f);
+        if (i % 10 == 0) std::printf("%5.2f  y %6.1f v %5.1f pitch %6.1f roll %6.1f head %6.1f\n", i * 0.02f, s.position.y, std::sqrt(dot(s.velocity, s.velocity)), s.pitchDeg, s.rollDeg, s.headingDeg);
+    }
+}
+}
+}

@@ -109,8 +109,10 @@ PitchBalance pitchBalance(const AircraftPlan& plan) {
     double area = 0.0;
     double span = 0.0;
     for (const PlanPart& p : plan.parts) {
-        if (!p.planform || !isLevel(p) || p.role == PartRole::Propeller || p.role == PartRole::Rotor ||
-            p.role == PartRole::TailRotor) {
+        // Fixed surfaces and the all-moving ones on the fuselage; a surface hinged on a
+        // wing or tail counts with the panel it is cut from (whose planform holds it).
+        const bool allMoving = p.role == PartRole::ControlSurface && p.parent == 0;
+        if (!p.planform || !isLevel(p) || (p.role != PartRole::Wing && !allMoving)) {
             continue;
         }
         float w = liftSlope(*p.planform) * planformArea(*p.planform);
