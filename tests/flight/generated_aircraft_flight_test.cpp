@@ -176,17 +176,16 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
         const float height = s.position.y - start.position.y;
         const bool rolling = height < 1.0f && liftOffS < 0.0f;
         if (!rolling && liftOffS < 0.0f) liftOffS = t;
-        const float speed = std::sqrt(dot(s.velocity, s.velocity));
-        // The stick held back on the runway keeps a tail-dragger's tail down; the nose
-        // comes up once the craft rolls fast enough to fly.
-        float pitchTarget = 15.0f;
-        if (!rolling || speed > 11.0f) pitchTarget = 8.0f;
+        // A three-point take-off: the stick held back keeps a tail-dragger's tail down
+        // (and its wheels behind the centre of gravity from swinging it round) and
+        // raises a nose wheel; the craft flies off when it is fast enough.
+        float pitchTarget = rolling ? 12.0f : 8.0f;
         // The throttle opened over the first seconds, as a pilot would.
         if (levelS < 0.0f) f.set(2, std::min(1.0f, t / 2.0f));
         if (height > 3.0f) {
             // Climb rate toward the level height, pitch toward the climb.
             const float err = kLevelM - height;
-            if (std::abs(err) < 10.0f) trim = std::clamp(trim + 0.05f * err * kSceneStepS, -5.0f, 8.0f);
+            if (std::abs(err) < 25.0f) trim = std::clamp(trim + 0.05f * err * kSceneStepS, -5.0f, 8.0f);
             pitchTarget = std::clamp(0.4f * err - 2.0f * s.velocity.y, -8.0f, 12.0f) + trim;
         }
         if (levelS < 0.0f && height > kLevelM - 3.0f) levelS = t;

@@ -1,8 +1,6 @@
 #include "tools/aircraftgen/designs.h"
 namespace aircraftgen::designs {
 namespace { AircraftDesign named(const char* n) { AircraftDesign d = spitfire(); d.name = n; return d; } }
-AircraftDesign me109() { return named("Me109"); }
-AircraftDesign wildcat() { return named("Wildcat"); }
 AircraftDesign f16() { return named("F-16"); }
 AircraftDesign euroFighter() { return named("EuroFighter"); }
 }
