@@ -42,6 +42,7 @@ d3dx::Vector3 column(const dReal* r, int c) {
 }
 
 float dot(d3dx::Vector3 a, d3dx::Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float square(float v) { return v * v; }
 
 constexpr float kDeg = 57.29578f;
 
@@ -74,6 +75,23 @@ float wrapDeg(float a) {
     while (a < -180.0f) a += 360.0f;
     return a;
 }
+
+// How hard the scripted pilot works the stick: per degree of attitude error, per
+// rad/s of rate, and how fast it trims the elevator (per second, per unit of pitch
+// command).
+struct PilotGains {
+    float roll = 1.0f / 30.0f;
+    float pitch = 1.0f / 15.0f;
+    float rollRate = 0.3f;
+    float pitchRate = 0.5f;
+    float trimRate = 0.5f;
+    // The attitude terms by k, the damping terms by its root: a fast craft answers its
+    // stick sooner but its rates still want damping.
+    [[nodiscard]] PilotGains scaled(float k) const {
+        const float d = std::sqrt(k);
+        return {roll * k, pitch * k, rollRate * d, pitchRate * d, trimRate};
+    }
+};
 
 // A generated aircraft over a flat field, at the start point its category takes.
 class FlightRig {
@@ -109,12 +127,11 @@ public:
     // Aileron and elevator toward a roll and pitch attitude, damped by their rates, the
     // elevator trimmed as the pitch error persists. The channels answer as the computer
     // pilot expects: aileron + rolls left, elevator + lowers the nose.
-    void holdAttitude(const FlightState& s, float rollDeg, float pitchDeg, float rollGain = 1.0f / 30.0f,
-                      float pitchGain = 1.0f / 15.0f, float rateGain = 0.3f, float trimRate = 0.5f) {
-        elevatorTrim =
-            std::clamp(elevatorTrim - (pitchDeg - s.pitchDeg) * pitchGain * trimRate * kSceneStepS, -0.7f, 0.7f);
-        set(0, -(rollDeg - s.rollDeg) * rollGain + rateGain * s.rollRate);
-        set(1, -(pitchDeg - s.pitchDeg) * pitchGain + std::max(rateGain, 0.5f) * s.pitchRate + elevatorTrim);
+    void holdAttitude(const FlightState& s, float rollDeg, float pitchDeg, const PilotGains& g = {}) {
+        const float pitchCommand = -(pitchDeg - s.pitchDeg) * g.pitch;
+        elevatorTrim = std::clamp(elevatorTrim + pitchCommand * g.trimRate * kSceneStepS, -0.7f, 0.7f);
+        set(0, -(rollDeg - s.rollDeg) * g.roll + g.rollRate * s.rollRate);
+        set(1, pitchCommand + g.pitchRate * s.pitchRate + elevatorTrim);
     }
 
     FlightState step() {
@@ -203,7 +220,16 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
             lowestInTurnM = std::min(lowestInTurnM, height);
             if (turnedDeg >= 120.0f) break;
         }
-        f.holdAttitude(s, turning ? 30.0f : 0.0f, pitchTarget);
+        // The surfaces bite with the square of the speed: so much less stick when fast.
+        // No trim is found on the runway, where the wheels hold the attitude.
+        const float speed = std::sqrt(dot(s.velocity, s.velocity));
+        PilotGains gains = PilotGains{}.scaled(std::clamp(square(15.0f / speed), 0.2f, 1.5f));
+        if (rolling) {
+            // Firm back stick against the wheels, easing as the nose reaches its angle.
+            gains.pitch = 1.0f / 3.0f;
+            gains.trimRate = 0.0f;
+        }
+        f.holdAttitude(s, turning ? 30.0f : 0.0f, pitchTarget, gains);
         f.set(3, (rolling ? 0.05f * wrapDeg(start.headingDeg - s.headingDeg) : 0.0f) - 0.5f * s.yawRate);
     }
     EXPECT_GE(liftOffS, 0.0f) << "it never left the runway";
@@ -257,7 +283,7 @@ TEST(HelicopterFlight, LiftsOffAndHovers) {
         driftIntegral[1] += rightD * kSceneStepS;
         const float pitchTarget = std::clamp(5.0f * aheadV + 0.6f * aheadD + 0.05f * driftIntegral[0], -15.0f, 15.0f);
         const float rollTarget = std::clamp(-5.0f * rightV - 0.6f * rightD - 0.05f * driftIntegral[1], -15.0f, 15.0f);
-        f.holdAttitude(s, rollTarget, pitchTarget, 1.0f / 8.0f, 1.0f / 8.0f, 0.5f, 0.0f);
+        f.holdAttitude(s, rollTarget, pitchTarget, {1.0f / 8.0f, 1.0f / 8.0f, 0.5f, 0.5f, 0.0f});
         f.set(3, 0.0f);
         if (t < kSettleS) {
             settled = s.position;
@@ -298,19 +324,3 @@ TEST(GliderFlight, GlidesDescendingUnderTwoMetresPerSecond) {
 
 }  // namespace
 }  // namespace flight
-namespace flight {
-namespace {
-TEST(TmpProbe, Air) {
-    FlightRig f(std::getenv("PLANE"));
-    ASSERT_NE(f.craft, nullptr);
-    f.craft->moveCraft({0.0f, 200.0f, 0.0f});
-    f.craft->setCraftLinearVelocity({0.0f, 0.0f, std::getenv("V") ? static_cast<float>(std::atof(std::getenv("V"))) : 15.0f});
-    f.set(2, std::getenv("THR") ? static_cast<float>(std::atof(std::getenv("THR"))) : 0.0f);
-    for (int i = 0; i < 200; ++i) {
-        const FlightState s = f.step();
-        if (std::getenv("HOLD")) f.holdAttitude(s, 0.0f, 5.0f);
-        if (i % 10 == 0) std::printf("%5.2f  y %6.1f v %5.1f pitch %6.1f roll %6.1f head %6.1f\n", i * 0.02f, s.position.y, std::sqrt(dot(s.velocity, s.velocity)), s.pitchDeg, s.rollDeg, s.headingDeg);
-    }
-}
-}
-}
