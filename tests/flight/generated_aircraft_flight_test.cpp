@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,7 @@ d3dx::Vector3 column(const dReal* r, int c) {
 float dot(d3dx::Vector3 a, d3dx::Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float square(float v) { return v * v; }
 
-constexpr float kDeg = 57.29578f;
+constexpr float kDegreesPerRadian = 57.29578f;
 
 FlightState stateOf(Aircraft& craft) {
     dBodyID body = craft.rootBody()->body;
@@ -57,9 +56,9 @@ FlightState stateOf(Aircraft& craft) {
     FlightState s;
     s.position = craft.craftPosition();
     s.velocity = craft.craftLinearVelocity();
-    s.pitchDeg = std::asin(std::clamp(forward.y, -1.0f, 1.0f)) * kDeg;
-    s.rollDeg = std::atan2(-side.y, up.y) * kDeg;
-    s.headingDeg = std::atan2(forward.x, forward.z) * kDeg;
+    s.pitchDeg = std::asin(std::clamp(forward.y, -1.0f, 1.0f)) * kDegreesPerRadian;
+    s.rollDeg = std::atan2(-side.y, up.y) * kDegreesPerRadian;
+    s.headingDeg = std::atan2(forward.x, forward.z) * kDegreesPerRadian;
     // The frame is left-handed (x right, y up, z forward): a positive turn about x
     // lowers the nose, about z lowers the left wing.
     s.pitchRate = -dot(omega, side);
@@ -118,8 +117,6 @@ public:
         craft = loaded;
         craft->addCraftToScene(*rig.scene);
         rig.scene->placeCraftAtStart(0);
-        trace = std::getenv("QX_FLIGHT_TRACE") != nullptr;
-        if (trace) traceEvery = std::max(1, std::atoi(std::getenv("QX_FLIGHT_TRACE")));
     }
 
     void set(int channel, float share) { craft->controlBlock.setControlChannel(channel, command(share)); }
@@ -136,14 +133,7 @@ public:
 
     FlightState step() {
         rig.scene->physicsStep(kSceneStepS);
-        ++steps;
-        const FlightState s = stateOf(*craft);
-        if (trace && steps % traceEvery == 0) {
-            std::printf("%6.1f s  pos %7.1f %6.1f %7.1f  speed %5.1f  pitch %6.1f roll %6.1f head %6.1f\n",
-                        steps / static_cast<float>(kStepsPerSecond), s.position.x, s.position.y, s.position.z,
-                        std::sqrt(dot(s.velocity, s.velocity)), s.pitchDeg, s.rollDeg, s.headingDeg);
-        }
-        return s;
+        return stateOf(*craft);
     }
 
     [[nodiscard]] std::string brokenParts() const {
@@ -156,9 +146,6 @@ public:
 
     PhysicsSceneRig rig;
     Aircraft* craft = nullptr;
-    int steps = 0;
-    bool trace = false;
-    int traceEvery = 50;
     float elevatorTrim = 0.0f;
 };
 
@@ -255,10 +242,11 @@ TEST(HelicopterFlight, LiftsOffAndHovers) {
     const FlightState start = f.step();
     constexpr float kHoverM = 5.0f;
     constexpr float kSpinUpS = 4.0f;
-    constexpr float kSettleS = 15.0f;
-    float integral = 0.0f;
     constexpr float kClimbedS = 10.0f;
+    constexpr float kSettleS = 15.0f;
+    float heightIntegral = 0.0f;
     float driftIntegral[2] = {0.0f, 0.0f};
+    // The point it holds: where it stands, then where it is once it has climbed.
     d3dx::Vector3 holdAt = start.position;
     d3dx::Vector3 settled{};
     float widestM = 0.0f;
@@ -268,13 +256,14 @@ TEST(HelicopterFlight, LiftsOffAndHovers) {
         ASSERT_FALSE(f.craft->dead) << "broke at " << i * kSceneStepS << " s: " << f.brokenParts();
         const float t = static_cast<float>(i) * kSceneStepS;
         const float err = start.position.y + kHoverM - s.position.y;
-        if (t > kSpinUpS) integral += err * kSceneStepS;
-        f.set(2, t < kSpinUpS ? -1.0f : std::clamp(-0.5f + 0.2f * err - 0.5f * s.velocity.y + 0.1f * integral, -1.0f, 1.0f));
-        // Drift and offset in the craft's heading frame: ahead and to the right.
-        // The point it holds: where it stands, then where it is once it has climbed.
+        if (t > kSpinUpS) heightIntegral += err * kSceneStepS;
+        // Collective at its least while the rotor spins up.
+        f.set(2, t < kSpinUpS ? -1.0f
+                              : std::clamp(-0.5f + 0.2f * err - 0.5f * s.velocity.y + 0.1f * heightIntegral, -1.0f, 1.0f));
         if (i == static_cast<int>(kClimbedS * kStepsPerSecond)) holdAt = s.position;
+        // Drift and offset in the craft's heading frame: ahead and to the right.
         const d3dx::Vector3 d = s.position - holdAt;
-        const float h = s.headingDeg / kDeg;
+        const float h = s.headingDeg / kDegreesPerRadian;
         const float aheadV = s.velocity.z * std::cos(h) + s.velocity.x * std::sin(h);
         const float rightV = s.velocity.x * std::cos(h) - s.velocity.z * std::sin(h);
         const float aheadD = d.z * std::cos(h) + d.x * std::sin(h);
