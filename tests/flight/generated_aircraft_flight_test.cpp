@@ -212,8 +212,10 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
         const float speed = std::sqrt(dot(s.velocity, s.velocity));
         PilotGains gains = PilotGains{}.scaled(std::clamp(square(15.0f / speed), 0.2f, 1.5f));
         if (rolling) {
-            // Firm back stick against the wheels, easing as the nose reaches its angle.
+            // Firm back stick against the wheels, easing as the nose reaches its angle,
+            // and checked as soon as the nose moves: a fast craft rotates at once.
             gains.pitch = 1.0f / 3.0f;
+            gains.pitchRate = 2.0f;
             gains.trimRate = 0.0f;
         }
         f.holdAttitude(s, turning ? 30.0f : 0.0f, pitchTarget, gains);

@@ -1,6 +1,6 @@
 // The jets, both turbines pushing along the fuselage with no propeller: a single-engined
 // fighter with a chin intake, a bubble canopy, a cropped trapezoid wing with flaperons,
-// all-moving tailerons and one fin; and a canard delta with a chin intake, all-moving
+// a drooping tailplane whose wide elevators also roll it, and one fin; and a canard delta with a chin intake, all-moving
 // foreplanes, a big cranked delta with elevons and one fin. Both stand on tricycle gear.
 
 #include "tools/aircraftgen/designs.h"
@@ -102,11 +102,9 @@ AircraftDesign f16() {
     tail.sweepM = 0.14f;
     tail.thickness = 0.05f;
     tail.dihedralDeg = -6.0f;
-    tail.allMoving = true;
-    tail.pivotShare = 0.45f;
     // Set down against the wing, so that the craft flies level with the stick centred.
     tail.incidenceDeg = -0.7f;
-    tail.moving = {{"taileron", SurfaceAction::Taileron, 0.0f, 1.0f, 1.0f, 14.0f, 0.04f}};
+    tail.moving = {{"elevator", SurfaceAction::Taileron, 0.0f, 0.97f, 0.45f, 14.0f, 0.03f}};
     tail.massKg = 0.06f;
     WingDesign fin;
     fin.name = "fin";
@@ -134,6 +132,7 @@ AircraftDesign f16() {
                      {-0.30f, -0.04f, -0.05f}, {0.18f, -0.05f, 0.0f},  {-0.18f, -0.05f, 0.0f}};
     d.viewPointM = {0.0f, 0.09f, 0.44f};
     d.flight.jetThrustN = 34.0f;
+    d.flight.staticMargin = 0.18f;
     d.flight.bodyDragCo = 0.15f;
     d.flight.centreOfGravityYM = -0.01f;
 

@@ -40,7 +40,10 @@ int count(const AircraftPlan& plan, PartRole role) {
 }
 
 TEST_P(FlightModelTest, PartsResolveInLoadOrderWithBalanceAndHinges) {
-    const AircraftPlan plan = buildAirframe(GetParam()).plan;
+    AircraftPlan plan = buildAirframe(GetParam()).plan;
+    const float neutralPointZM = pitchBalance(plan).neutralPointZM - centreOfGravity(plan, GetParam().flight).z;
+    balanceOnOrigin(plan, GetParam().flight);
+    EXPECT_NEAR(pitchBalance(plan).neutralPointZM, neutralPointZM, 1e-5f) << "the plan moved whole";
     model = flightModel(plan, GetParam().flight, world);
     ASSERT_EQ(model.parts.size(), plan.parts.size());
     ASSERT_LE(model.parts.size(), static_cast<std::size_t>(kMaxParts));
@@ -69,8 +72,9 @@ TEST_P(FlightModelTest, PartsResolveInLoadOrderWithBalanceAndHinges) {
     const flight::PartRecord root = model.parts[0].part->partRecord();
     EXPECT_FLOAT_EQ(root.mass, partMass) << "the root carries the whole craft";
     EXPECT_GT(std::min({root.inertia.x, root.inertia.y, root.inertia.z}), 0.0f);
+    EXPECT_EQ(root.centreOffset, d3dx::Vector3{}) << "the body sits at its model position";
     if (plan.craftKind != kCraftKindRotor) {
-        EXPECT_LT(root.centreOffset.z, pitchBalance(plan).neutralPointZM) << "stable in pitch";
+        EXPECT_GT(pitchBalance(plan).neutralPointZM, 0.0f) << "stable in pitch: the origin ahead of the neutral point";
     }
 }
 
