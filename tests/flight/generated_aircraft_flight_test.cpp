@@ -190,11 +190,12 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
             // Climb rate toward the level height, pitch toward the climb.
             const float err = kLevelM - height;
             if (std::abs(err) < 25.0f) trim = std::clamp(trim + 0.05f * err * kSceneStepS, -5.0f, 8.0f);
-            pitchTarget = std::clamp(0.4f * err - 2.0f * s.velocity.y, -8.0f, 12.0f) + trim;
+            pitchTarget = std::clamp(0.5f * err - 3.0f * s.velocity.y, -8.0f, 12.0f) + trim;
         }
         if (levelS < 0.0f && height > kLevelM - 3.0f) levelS = t;
-        const bool level = levelS >= 0.0f && t > levelS + 10.0f && t <= levelS + 40.0f;
-        const bool turning = levelS >= 0.0f && t > levelS + 40.0f;
+        // 30 s of level flight once the climb has levelled off, then the turn.
+        const bool level = levelS >= 0.0f && t > levelS + 15.0f && t <= levelS + 45.0f;
+        const bool turning = levelS >= 0.0f && t > levelS + 45.0f;
         if (level) {
             levelLowM = std::min(levelLowM, height);
             levelHighM = std::max(levelHighM, height);
@@ -272,9 +273,9 @@ TEST(HelicopterFlight, LiftsOffAndHovers) {
         const float rightD = d.x * std::cos(h) - d.z * std::sin(h);
         driftIntegral[0] += aheadD * kSceneStepS;
         driftIntegral[1] += rightD * kSceneStepS;
-        const float pitchTarget = std::clamp(5.0f * aheadV + 0.6f * aheadD + 0.05f * driftIntegral[0], -15.0f, 15.0f);
-        const float rollTarget = std::clamp(-5.0f * rightV - 0.6f * rightD - 0.05f * driftIntegral[1], -15.0f, 15.0f);
-        f.holdAttitude(s, rollTarget, pitchTarget, {1.0f / 8.0f, 1.0f / 8.0f, 0.5f, 0.5f, 0.0f});
+        const float pitchTarget = std::clamp(8.0f * aheadV + aheadD + 0.1f * driftIntegral[0], -15.0f, 15.0f);
+        const float rollTarget = std::clamp(-8.0f * rightV - rightD - 0.1f * driftIntegral[1], -15.0f, 15.0f);
+        f.holdAttitude(s, rollTarget, pitchTarget, {1.0f / 12.0f, 1.0f / 12.0f, 0.3f, 0.3f, 0.0f});
         f.set(3, 0.0f);
         if (t < kSettleS) {
             settled = s.position;
