@@ -189,7 +189,7 @@ AircraftDesign cessna() {
     tail.centred = true;
     tail.thickness = 0.09f;
     tail.moving = {{"elevator", SurfaceAction::Elevator, 0.0f, 0.96f, 0.42f, 22.0f, 0.02f}};
-    WingDesign fin = surface("fin", {0.0f, 0.06f, -0.45f}, 0.19f, 0.18f, 0.09f, 0.12f);
+    WingDesign fin = surface("fin", {0.0f, 0.06f, -0.45f}, 0.17f, 0.18f, 0.09f, 0.11f);
     fin.vertical = true;
     fin.moving = {{"rudder", SurfaceAction::Rudder, 0.0f, 0.95f, 0.45f, 25.0f, 0.02f}};
     d.wings = {wing, tail, fin};
@@ -202,15 +202,15 @@ AircraftDesign cessna() {
     StrutDesign main;
     main.name = "gearLeg";
     main.mirror = true;
-    main.tubes = {{{0.06f, -0.085f, 0.02f}, {0.19f, -0.205f, 0.02f}, 0.008f, 0.35f}};
+    main.tubes = {{{0.06f, -0.085f, 0.02f}, {0.19f, -0.165f, 0.02f}, 0.008f, 0.35f}};
     main.massKg = 0.04f;
     StrutDesign nose;
     nose.name = "noseLeg";
-    nose.tubes = {{{0.0f, -0.06f, 0.36f}, {0.0f, -0.205f, 0.38f}, 0.006f, 1.0f}};
+    nose.tubes = {{{0.0f, -0.06f, 0.36f}, {0.0f, -0.165f, 0.38f}, 0.006f, 1.0f}};
     nose.massKg = 0.02f;
     d.struts = {brace, main, nose};
-    d.wheels = {{"wheel", {0.195f, -0.215f, 0.02f}, 0.04f, 0.018f, true, "gearLeg", 0.03f},
-                {"noseWheel", {0.0f, -0.215f, 0.38f}, 0.035f, 0.016f, false, "noseLeg", 0.02f}};
+    d.wheels = {{"wheel", {0.195f, -0.175f, 0.02f}, 0.04f, 0.018f, true, "gearLeg", 0.03f},
+                {"noseWheel", {0.0f, -0.18f, 0.38f}, 0.035f, 0.016f, false, "noseLeg", 0.02f}};
     d.propeller = PropellerDesign{{0.0f, -0.005f, 0.475f}, 0.35f, 2, 0.032f, 7.0f, 0.028f, 0.05f, 0.04f};
     d.engine = EngineDesign{EngineKind::Piston,   {0.0f, 0.0f, 0.37f}, {0.07f, 0.08f, 0.12f}, 2.4f, 9500.0f,
                             {0.03f, -0.08f, 0.34f}, {0.0f, -0.4f, -1.0f}, 0.9f};
