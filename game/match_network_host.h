@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "game/match_network_smoothing.h"
 #include "platform/d3dx/math.h"
 
 namespace game {
@@ -122,6 +123,14 @@ public:
     // Half a row of a slot's 64 x 64 avatar (line n is row n / 2, columns 0-31 or 32-63).
     virtual void storeAvatarLine(int slot, int line, std::span<const std::uint32_t, 32> pixels) = 0;
     [[nodiscard]] virtual std::array<std::uint32_t, 32> ownAvatarLine(int line) const = 0;
+
+    // ---- for a match that keeps its own copy ----
+    // A position correction was applied to the slot's craft, or (step 0) the craft was put
+    // back at its start and has none. The network play keeps its own record either way.
+    virtual void correctionChanged(int slot, const CorrectionPoses& poses) {
+        (void)slot;
+        (void)poses;
+    }
 };
 
 }  // namespace game

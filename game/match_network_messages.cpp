@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "game/match_network.h"
+#include "game/match_network_play.h"
 
 namespace game {
 
@@ -30,42 +30,42 @@ std::int32_t clampAxis(std::int32_t value) { return std::clamp(value, -kAxisLimi
 
 }  // namespace
 
-void MatchNetwork::describe(const net::NetMessage& message, NetDebugLine line) {
+void MatchNetworkPlay::describe(const net::NetMessage& message, NetDebugLine line) {
     std::array<char, kDescribeBytes> text{};
     message.describe(text);
     host.setDebugLine(line, std::string_view(text.data()));
 }
 
-bool MatchNetwork::refusedFromSender(const net::NetMessage& message) const {
+bool MatchNetworkPlay::refusedFromSender(const net::NetMessage& message) const {
     using net::MessageType;
     const MessageType type = message.messageType();
-    if (isHost) {
+    if (peer.isHost) {
         // Only the host speaks for the star's scores and its start.
         return type == MessageType::Scores || type == MessageType::StartGame || type == MessageType::InitPlayerData;
     }
     // Nobody else speaks for this machine's own craft.
     if (type == MessageType::InputData) {
-        return message.slot == ownSlot;
+        return message.slot == peer.ownSlot;
     }
     if (type == MessageType::PosData) {
-        return static_cast<const net::PosDataMsg&>(message).aircraftSlot == ownSlot;
+        return static_cast<const net::PosDataMsg&>(message).aircraftSlot == peer.ownSlot;
     }
     return false;
 }
 
-void MatchNetwork::relay(const net::NetMessage& message, int senderSlot) {
-    if (isHost) {
-        (void)netPeerSendAllExcept(senderSlot - 1, message);
+void MatchNetworkPlay::relay(const net::NetMessage& message, int senderSlot) {
+    if (peer.isHost) {
+        (void)peer.netPeerSendAllExcept(senderSlot - 1, message);
     }
 }
 
-void MatchNetwork::relayToAll(const net::NetMessage& message) {
-    if (isHost) {
-        (void)netPeerSendAll(message);
+void MatchNetworkPlay::relayToAll(const net::NetMessage& message) {
+    if (peer.isHost) {
+        (void)peer.netPeerSendAll(message);
     }
 }
 
-void MatchNetwork::handleGameMessage(const net::NetMessage* message) {
+void MatchNetworkPlay::handleGameMessage(const net::NetMessage* message) {
     using net::MessageType;
     const bool debug = host.debugFlag();
     if (message == nullptr) {
@@ -100,13 +100,13 @@ void MatchNetwork::handleGameMessage(const net::NetMessage* message) {
     }
 }
 
-void MatchNetwork::onDisconnect(int sender) {
+void MatchNetworkPlay::onDisconnect(int sender) {
     host.addChatLine(sender, kLeftTheGame);
-    if (!isHost) {
+    if (!peer.isHost) {
         if (sender == 0) {
             continueAsHost();
             // What came behind the host's farewell is not for a host to handle.
-            holdMessages();
+            peer.holdMessages();
         }
         return;
     }
@@ -118,7 +118,7 @@ void MatchNetwork::onDisconnect(int sender) {
     host.handToComputerPilot(sender);
 }
 
-void MatchNetwork::onInputData(const net::InputDataMsg& message) {
+void MatchNetworkPlay::onInputData(const net::InputDataMsg& message) {
     if (!catchUp.stampAllowed(message.time)) {
         return;
     }
@@ -140,7 +140,7 @@ void MatchNetwork::onInputData(const net::InputDataMsg& message) {
     relay(input, p);
 }
 
-void MatchNetwork::onPosData(const net::PosDataMsg& message) {
+void MatchNetworkPlay::onPosData(const net::PosDataMsg& message) {
     const int craft = message.aircraftSlot;
     if (!slotInMatch(craft) || !catchUp.stampAllowed(message.time)) {
         return;
@@ -158,17 +158,19 @@ void MatchNetwork::onPosData(const net::PosDataMsg& message) {
     const std::int32_t stepBefore = host.worldStep();
     const d3dx::Matrix before = host.craftRootMatrix(craft);
     if (catchUp.applyRemoteState(craft, message.time, state) == CorrectionResult::Applied) {
-        corrections[static_cast<std::size_t>(craft)] = CorrectionPoses{stepBefore, before, host.craftRootMatrix(craft)};
+        auto& poses = corrections[static_cast<std::size_t>(craft)];
+        poses = CorrectionPoses{stepBefore, before, host.craftRootMatrix(craft)};
+        host.correctionChanged(craft, poses);
     }
 }
 
-void MatchNetwork::onChat(const net::ChatMsg& message) {
+void MatchNetworkPlay::onChat(const net::ChatMsg& message) {
     host.playChatSound();
     host.addChatLine(message.slot, message.textView());
     relay(message, message.slot);
 }
 
-void MatchNetwork::onFireWeapon(const net::FireWeaponMsg& message) {
+void MatchNetworkPlay::onFireWeapon(const net::FireWeaponMsg& message) {
     if (message.weapon == net::FireWeaponMsg::kMissile) {
         host.fireMissile(message.slot);
     } else {
@@ -177,7 +179,7 @@ void MatchNetwork::onFireWeapon(const net::FireWeaponMsg& message) {
     relay(message, message.slot);
 }
 
-void MatchNetwork::onRespawn(const net::RespawnMsg& message) {
+void MatchNetworkPlay::onRespawn(const net::RespawnMsg& message) {
     const int p = message.slot;
     const int killer = message.killerSlot;
     if (killer >= 0 && !slotInMatch(killer)) {
@@ -186,6 +188,7 @@ void MatchNetwork::onRespawn(const net::RespawnMsg& message) {
     auto& scores = host.scores();
     host.placeCraftAtStart(p);
     corrections[static_cast<std::size_t>(p)].lastCorrectionStep = 0;
+    host.correctionChanged(p, corrections[static_cast<std::size_t>(p)]);
     switch (message.kind) {
         case net::RespawnMsg::kRestart: scores[static_cast<std::size_t>(p)] += kRestartPenalty; break;
         case net::RespawnMsg::kShotDown: scores[static_cast<std::size_t>(p)] += kShotDownPenalty; break;
@@ -194,12 +197,12 @@ void MatchNetwork::onRespawn(const net::RespawnMsg& message) {
     }
     if (killer >= 0) {
         scores[static_cast<std::size_t>(killer)] += kKillReward;
-        if (killer == ownSlot) host.creditOwnKill(p);
+        if (killer == peer.ownSlot) host.creditOwnKill(p);
     }
     relay(message, p);
 }
 
-void MatchNetwork::onCrashed(const net::CrashedMsg& message) {
+void MatchNetworkPlay::onCrashed(const net::CrashedMsg& message) {
     const int owner = message.ownerSlot;
     if (owner >= 0 && !slotInMatch(owner)) {
         return;
@@ -213,7 +216,7 @@ void MatchNetwork::onCrashed(const net::CrashedMsg& message) {
     relay(message, message.slot);
 }
 
-void MatchNetwork::onPickup(const net::PickupMsg& message) {
+void MatchNetworkPlay::onPickup(const net::PickupMsg& message) {
     if (message.objectIndex < 0) {
         return;
     }
@@ -233,7 +236,7 @@ void MatchNetwork::onPickup(const net::PickupMsg& message) {
             score += kSupplyReward;
         } else if (object.pickupType == kPickupCheckpoint) {
             score += kCheckpointReward;
-        } else if (object.pickupType == kPickupMedal && p < humans && p != ownSlot) {
+        } else if (object.pickupType == kPickupMedal && p < humans && p != peer.ownSlot) {
             // The taker added its medal itself; every other machine adds it here, so the
             // tables agree without waiting for the host's scores.
             score += kMedalReward;
@@ -245,7 +248,7 @@ void MatchNetwork::onPickup(const net::PickupMsg& message) {
     relayToAll(message);
 }
 
-void MatchNetwork::onAvatarLine(const net::AvatarLineMsg& message) {
+void MatchNetworkPlay::onAvatarLine(const net::AvatarLineMsg& message) {
     if (message.lineNumber >= net::AvatarLineMsg::kLines) {
         return;
     }
@@ -253,13 +256,13 @@ void MatchNetwork::onAvatarLine(const net::AvatarLineMsg& message) {
     relay(message, message.slot);
 }
 
-void MatchNetwork::onSynch(const net::SynchMsg& message) {
+void MatchNetworkPlay::onSynch(const net::SynchMsg& message) {
     // A clock from the wire can end the intro at most.
     const std::int32_t clock = std::clamp(message.time, 0, kIntroMs);
     if (clock > host.matchClockMs()) host.setMatchClockMs(clock);
     relay(message, message.slot);
 }
 
-void MatchNetwork::onScores(const net::ScoresMsg& message) { host.scores() = message.scores; }
+void MatchNetworkPlay::onScores(const net::ScoresMsg& message) { host.scores() = message.scores; }
 
 }  // namespace game

@@ -97,7 +97,7 @@ protected:
             return match.avatarLines.count({1, kSentinelLine}) > 0 ||
                    (GetParam().senderCut && match.craft(1).computerPiloted);
         }));
-        network.sendChat(kHostSentinel);
+        network.play().sendChat(kHostSentinel);
         for (RecordingPeer* client : {&first, &second}) {
             const bool cut = client == &first && GetParam().senderCut;
             ASSERT_TRUE(waitFor([&] {
@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](const FakeMatch& m, const MatchNetwork& n) {
                        EXPECT_EQ(m.craft(0).channels, (std::array<std::int32_t, 4>{-400, 0, 1000, 0}));
-                       EXPECT_EQ(n.inputHistory(0).newestStep(), 100);
+                       EXPECT_EQ(n.play().inputHistory(0).newestStep(), 100);
                    }},
         ClientCase{"input_for_its_own_craft_ignored",
                    [] { return makeMessage<net::InputDataMsg>(1, [](auto& m) { m.time = 100; m.aileron = 9; }); },
@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const FakeMatch& m, const MatchNetwork& n) {
                        EXPECT_EQ(m.craft(2).state.position, (d3dx::Vector3{4.0f, 5.0f, 6.0f}));
                        EXPECT_FLOAT_EQ(m.craft(2).state.orientation.w, 1.0f);
-                       EXPECT_EQ(n.correctionPoses(2).lastCorrectionStep, 100);
+                       EXPECT_EQ(n.play().correctionPoses(2).lastCorrectionStep, 100);
                    }},
         ClientCase{"position_of_its_own_craft_ignored",
                    [] {

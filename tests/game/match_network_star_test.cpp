@@ -80,10 +80,10 @@ TEST_F(ThreeMachines, SendsAtItsRatesAndEveryMachineFliesTheControlsItsSenderApp
     for (int i = 0; i < 60; ++i) frame(20);  // 1.2 s
     // Inputs: the host's every 50 ms (every third 20 ms frame), a client's every frame.
     ASSERT_TRUE(readUntil([&] {
-        return net(0).inputHistory(1).size() == 60 && net(0).inputHistory(2).size() == 60 &&
-               net(1).inputHistory(0).size() == 20 && net(1).inputHistory(3).size() == 20 &&
-               net(1).inputHistory(2).size() == 60 && net(2).inputHistory(1).size() == 60 &&
-               net(1).correctionPoses(0).lastCorrectionStep > 0 && net(0).correctionPoses(1).lastCorrectionStep > 0;
+        return net(0).play().inputHistory(1).size() == 60 && net(0).play().inputHistory(2).size() == 60 &&
+               net(1).play().inputHistory(0).size() == 20 && net(1).play().inputHistory(3).size() == 20 &&
+               net(1).play().inputHistory(2).size() == 60 && net(2).play().inputHistory(1).size() == 60 &&
+               net(1).play().correctionPoses(0).lastCorrectionStep > 0 && net(0).play().correctionPoses(1).lastCorrectionStep > 0;
     }));
     // Each axis lands in the channel the sender applied it to: 0 aileron, 1 elevator,
     // 2 throttle, 3 rudder.
@@ -94,10 +94,10 @@ TEST_F(ThreeMachines, SendsAtItsRatesAndEveryMachineFliesTheControlsItsSenderApp
     // Positions once a second: the host's for every craft but the receiver's own.
     EXPECT_EQ(match(1).craft(0).state.position, match(0).craft(0).state.position);
     EXPECT_EQ(match(0).craft(1).state.position, (d3dx::Vector3{-40.0f, 150.5f, 7.0f}));
-    EXPECT_EQ(net(1).correctionPoses(1).lastCorrectionStep, 0);
-    EXPECT_GT(net(2).correctionPoses(3).lastCorrectionStep, 0);
+    EXPECT_EQ(net(1).play().correctionPoses(1).lastCorrectionStep, 0);
+    EXPECT_GT(net(2).play().correctionPoses(3).lastCorrectionStep, 0);
     // Nobody speaks for a client's own craft to it.
-    EXPECT_EQ(net(1).inputHistory(1).size(), 0);
+    EXPECT_EQ(net(1).play().inputHistory(1).size(), 0);
 }
 
 TEST_F(ThreeMachines, ChatAndEventsReachEveryMachineAndTheFinalScoresAgree) {
@@ -106,13 +106,13 @@ TEST_F(ThreeMachines, ChatAndEventsReachEveryMachineAndTheFinalScoresAgree) {
         match(m).objects[3] = {gametest::TakeableKind::Pickup, true, 1};
         match(m).objects[8] = {gametest::TakeableKind::Pickup, true, 7};
     }
-    net(1).sendChat("hello");
+    net(1).play().sendChat("hello");
     // The host takes the fuel, client 1 the medal: each scores what its own machine does.
     match(0).scoreTable[0] += 5;
     match(0).objects[3].available = false;
-    net(0).sendPickup(0, 3);
+    net(0).play().sendPickup(0, 3);
     match(1).scoreTable[1] += 5;
-    net(1).sendPickup(1, 8);
+    net(1).play().sendPickup(1, 8);
     ASSERT_TRUE(readUntil([&] {
         return match(2).hasChat(1, "hello") && match(0).hasChat(1, "hello") && match(1).takenBy.count(8) > 0 &&
                match(2).takenBy.count(8) > 0 && match(2).takenBy.count(3) > 0;
@@ -121,10 +121,10 @@ TEST_F(ThreeMachines, ChatAndEventsReachEveryMachineAndTheFinalScoresAgree) {
 
     // Game over everywhere; client 2 was shot down by client 1 in the last seconds, and
     // sends the restart of its wreck at once.
-    for (int m = 0; m < 3; ++m) net(m).beginGameOver();
+    for (int m = 0; m < 3; ++m) net(m).play().beginGameOver();
     match(2).scoreTable[2] -= 50;
     match(2).scoreTable[1] += 50;
-    net(2).sendRespawn(2, net::RespawnMsg::kShotDown, 1);
+    net(2).play().sendRespawn(2, net::RespawnMsg::kShotDown, 1);
     std::array<bool, 3> closing{true, true, true};
     ASSERT_TRUE(waitFor([&] {
         for (int m = 0; m < 3; ++m) {
@@ -144,13 +144,13 @@ TEST_F(ThreeMachines, AClientThatFallsSilentIsFlownByTheHostsComputerAndItsSocke
     start(3, 3);
     // Client 2 stops reading and sending; client 1 goes on.
     for (int i = 0; i < 40; ++i) {
-        const int before = net(0).inputHistory(1).size();
+        const int before = net(0).play().inputHistory(1).size();
         frame(500, {0, 1});
         ASSERT_TRUE(waitFor([&] {
             net(0).netPeerHostRead();
-            return net(0).inputHistory(1).size() > before;
+            return net(0).play().inputHistory(1).size() > before;
         }));
-        net(0).checkSilence(500);
+        net(0).play().checkSilence(500);
     }
     EXPECT_TRUE(match(0).craft(2).computerPiloted);
     EXPECT_FALSE(match(0).craft(1).computerPiloted);
@@ -174,8 +174,8 @@ TEST_F(ThreeMachines, AVanishedHostLeavesEachClientPlayingOnAsHost) {
     }
     for (int i = 0; i < 31; ++i) {
         frame(500, {1, 2});
-        net(1).checkSilence(500);
-        net(2).checkSilence(500);
+        net(1).play().checkSilence(500);
+        net(2).play().checkSilence(500);
     }
     for (int m = 1; m < 3; ++m) {
         EXPECT_TRUE(net(m).isHost) << m;
@@ -206,14 +206,14 @@ protected:
     void finishAndCompareScores() {
         hostMatch.scoreTable[0] += 5;
         hostMatch.objects[3].available = false;
-        hostNet.sendPickup(0, 3);
+        hostNet.play().sendPickup(0, 3);
         ASSERT_TRUE(waitFor([&] {
             hostNet.networkFrame(20);
             clientNet.networkFrame(20);
             return clientMatch.takenBy.count(3) > 0;
         }));
-        hostNet.beginGameOver();
-        clientNet.beginGameOver();
+        hostNet.play().beginGameOver();
+        clientNet.play().beginGameOver();
         bool hostClosing = true;
         bool clientClosing = true;
         ASSERT_TRUE(waitFor([&] {

@@ -1,4 +1,4 @@
-#include "game/match_histories.h"
+#include "game/match_network_histories.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/world_catch_up.h"
+#include "game/match_network_catch_up.h"
 
 #include <gtest/gtest.h>
 

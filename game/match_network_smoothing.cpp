@@ -1,4 +1,4 @@
-#include "game/remote_smoothing.h"
+#include "game/match_network_smoothing.h"
 
 #include "world/collision/collision_model.h"
 

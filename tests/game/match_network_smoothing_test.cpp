@@ -1,4 +1,4 @@
-#include "game/remote_smoothing.h"
+#include "game/match_network_smoothing.h"
 
 #include <gtest/gtest.h>
 
