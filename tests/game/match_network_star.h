@@ -68,11 +68,13 @@ protected:
     }
     void TearDown() override { net::nlShutdown(); }
 
-    // A client room connected and accepted as the host room's next client.
-    net::NetPeer& connectClient() {
+    // A client room connected (to the host, or to what carries its connection there) and
+    // accepted as the host room's next client.
+    net::NetPeer& connectClient() { return connectClientThrough(hostAddress); }
+    net::NetPeer& connectClientThrough(const net::Address& address) {
         auto room = std::make_unique<net::NetPeer>();
         room->hostConnection = net::nlOpen(0, net::kTcpStream);
-        EXPECT_TRUE(net::nlConnect(room->hostConnection, hostAddress));
+        EXPECT_TRUE(net::nlConnect(room->hostConnection, address));
         room->active = true;
         const int before = hostRoom.clientCount;
         EXPECT_TRUE(waitFor([&] {
