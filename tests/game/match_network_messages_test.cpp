@@ -494,3 +494,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---- the debug display --------------------------------------------------------------
+
+TEST(MatchNetworkDebug, DescribesWhatArrivesAndMeasuresTheWatchedCraftsCorrection) {
+    FakeMatch match{3};
+    match.debug = true;
+    net::NetPeer peer;  // a client without connections: nothing is sent anywhere
+    peer.ownSlot = 1;
+    game::MatchNetworkPlay play(peer, match);
+    play.setup({3, 3, 600000});
+
+    play.handleGameMessage(nullptr);
+    EXPECT_EQ(match.debugLines[gametest::NetDebugLine::General], game::kUnknownMessage);
+    const auto chat = makeMessage<net::ChatMsg>(2, [](auto& m) { m.setText("x"); });
+    play.handleGameMessage(chat.get());
+    EXPECT_NE(match.debugLines[gametest::NetDebugLine::General].find("Chat"), std::string::npos);
+    const auto input = makeMessage<net::InputDataMsg>(2, [](auto& m) { m.time = 0; });
+    play.handleGameMessage(input.get());
+    EXPECT_NE(match.debugLines[gametest::NetDebugLine::Input].find("Input"), std::string::npos);
+    EXPECT_NE(match.debugLines[gametest::NetDebugLine::General].find("Chat"), std::string::npos);
+
+    // A client watches the host's craft: where it was at each step, and how far the
+    // host's position for that step lies from it.
+    match.step = 40;
+    match.craft(0).state.position = {0.0f, 100.0f, 0.0f};
+    play.recordPositionHistory();
+    match.step = 41;
+    const auto pos = makeMessage<net::PosDataMsg>(0, [](auto& m) {
+        m.time = 40;
+        m.aircraftSlot = 0;
+        m.position = {3.0f, 104.0f, 0.0f};
+        m.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+    });
+    play.handleGameMessage(pos.get());
+    EXPECT_FLOAT_EQ(play.positionRecord().lastErrorM(), 5.0f);
+    EXPECT_EQ(play.lag(), 1);
+    EXPECT_NE(match.debugLines[gametest::NetDebugLine::Position].find("Pos"), std::string::npos);
+
+    // Without the debug flag nothing is recorded, so a later correction finds no step.
+    match.debug = false;
+    match.step = 42;
+    match.craft(0).state.position = {0.0f, 0.0f, 0.0f};
+    play.recordPositionHistory();
+    match.debug = true;
+    const auto later = makeMessage<net::PosDataMsg>(0, [](auto& m) {
+        m.time = 42;
+        m.aircraftSlot = 0;
+        m.position = {0.0f, 0.0f, 1.0f};
+    });
+    play.handleGameMessage(later.get());
+    EXPECT_FLOAT_EQ(play.positionRecord().lastErrorM(), 5.0f);
+}
+
+}  // namespace

@@ -346,3 +346,59 @@ INSTANTIATE_TEST_SUITE_P(Streams, BrokenFramingTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The room stops handing on at the start message, as the waiting room does.
+class StartingRoom : public net::NetPeer {
+public:
+    bool started = false;
+    int afterStart = 0;
+
+protected:
+    void handleMessage(const net::NetMessage* message) override {
+        if (started) ++afterStart;
+        if (message != nullptr && message->messageType() == net::MessageType::StartGame) {
+            started = true;
+            holdMessages();
+        }
+    }
+};
+
+using RoomHandOver = gametest::LoopbackStar;
+
+TEST_F(RoomHandOver, MessagesRightBehindTheStartReachTheMatch) {
+    StartingRoom room;
+    room.adoptConnections(connectClient());
+    hostRoom.humanPlayers = 2;
+    net::StartGameMsg start;
+    start.humanCount = 2;
+    net::SynchMsg clock;
+    clock.time = 11000;
+    net::AvatarLineMsg line;
+    line.lineNumber = 3;
+    line.pixels.fill(0xFF00FF00u);
+    Bytes stream = encode(start);
+    for (const Bytes& b : {encode(clock), encode(line)}) stream.insert(stream.end(), b.begin(), b.end());
+    ASSERT_GE(net::nlWrite(hostRoom.clientSockets[0], stream), 0);
+    ASSERT_TRUE(waitFor([&] {
+        room.netPeerPoll();
+        return room.started;
+    }));
+    EXPECT_EQ(room.afterStart, 0);
+
+    FakeMatch match{2};
+    match.clockMs = 5000;
+    MatchNetwork network{match};
+    network.startMatch(room, {2, 2, 600000});
+    EXPECT_FALSE(room.active);
+    EXPECT_EQ(network.ownSlot, 1);
+    ASSERT_TRUE(waitFor([&] {
+        network.networkFrame(20);
+        return match.avatarLines.count({0, 3}) > 0;
+    }));
+    EXPECT_EQ(match.clockMs, 11000);
+    EXPECT_EQ(match.avatarLines.at({0, 3}), 0xFF00FF00u);
+}
+
+}  // namespace
