@@ -2,7 +2,8 @@
 // What the match's network play needs of the match it runs in: the world's step counters
 // and physics step, the crafts by player slot, the scene's pickups and missiles, the
 // scores, chat lines, avatar pictures and the debug display. The match screen implements
-// it; tests put a stub world behind it. The network play (MatchNetwork) holds a reference
+// it, forwarding the world and craft calls to a MatchNetworkScene over its physics scene;
+// tests put a stub world behind it. The network play (MatchNetwork) holds a reference
 // and calls it from inside its polls and handlers, so every call comes on the main thread
 // inside the match's frame.
 //
