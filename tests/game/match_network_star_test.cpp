@@ -402,3 +402,62 @@ TEST_F(RoomHandOver, MessagesRightBehindTheStartReachTheMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the end of the match -------------------------------------------------------------
+
+using ClosingExchange = gametest::LoopbackStar;
+
+TEST_F(ClosingExchange, TheHostSendsItsClosingScoresAndOneFarewellAfterReadingOnForTwoSeconds) {
+    gametest::RecordingPeer client;
+    client.adoptConnections(connectClient());
+    FakeMatch match{2};
+    match.scoreTable = {7, 8, 0, 0, 0, 0};
+    MatchNetwork host{match};
+    host.startMatch(hostRoom, {2, 2, 600000});
+    host.play().beginGameOver();
+    int frames = 0;
+    while (host.closingFrame(100)) ++frames;
+    EXPECT_EQ(frames, 19);  // 2000 ms of 100 ms frames, the last one sends
+    host.play().sendDisconnect();  // the match's own end sends nothing more
+    ASSERT_TRUE(waitFor([&] {
+        client.netPeerPoll();
+        return client.received.size() >= 2;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    client.netPeerPoll();
+    ASSERT_EQ(client.received.size(), 2u);
+    EXPECT_EQ(client.received[0].type, net::MessageType::Scores);
+    EXPECT_EQ(client.received[1].type, net::MessageType::Disconnect);
+    const auto scores = net::netMessageDecode(client.received[0].bytes);
+    EXPECT_EQ(static_cast<const net::ScoresMsg&>(*scores).scores[1], 8);
+}
+
+TEST_F(ClosingExchange, AMachineWithNobodyToWaitForEndsAtOnce) {
+    // A host without clients.
+    FakeMatch alone{1};
+    net::NetPeer noRoom;
+    MatchNetwork solo{alone};
+    solo.startMatch(noRoom, {1, 1, 600000});
+    solo.play().beginGameOver();
+    EXPECT_FALSE(solo.closingFrame(20));
+
+    // A client whose host connection has ended.
+    net::NetPeer& room = connectClient();
+    FakeMatch match{2};
+    MatchNetwork client{match};
+    client.startMatch(room, {2, 2, 600000});
+    (void)net::nlClose(hostRoom.clientSockets[0]);
+    client.play().beginGameOver();
+    int frames = 0;
+    ASSERT_TRUE(waitFor([&] {
+        ++frames;
+        return !client.closingFrame(20);
+    }));
+    EXPECT_FALSE(client.isHost);
+    // Before its 5 s (250 frames of 20 ms) of waiting: it noticed the end.
+    EXPECT_LT(frames, 250);
+}
+
+}  // namespace
