@@ -7,8 +7,8 @@
 // and calls it from inside its polls and handlers, so every call comes on the main thread
 // inside the match's frame.
 //
-// Slots given to a call are always below playerCount(): the network play checks every
-// slot that comes from the wire before it calls.
+// Slots given to a call are always below playerCount() (the scores' below six): the
+// network play checks every slot that comes from the wire before it calls.
 
 #include <array>
 #include <cstdint>
@@ -115,7 +115,10 @@ public:
     virtual void explodeMissile(std::int32_t objectIndex) = 0;
 
     // ---- scores, chat, pictures ----
-    [[nodiscard]] virtual std::array<std::int32_t, kMatchSlots>& scores() = 0;
+    // The scores of all six slots (those from playerCount() on included, as the score
+    // messages carry them).
+    [[nodiscard]] virtual std::int32_t playerScore(int slot) const = 0;
+    virtual void setPlayerScore(int slot, std::int32_t score) = 0;
     // The own slot shot down `victimSlot`: kills, the spoon-holder flag and the
     // aircraft-type award.
     virtual void creditOwnKill(int victimSlot) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "game/match_network_play.h"
 
@@ -185,18 +186,17 @@ void MatchNetworkPlay::onRespawn(const net::RespawnMsg& message) {
     if (killer >= 0 && !slotInMatch(killer)) {
         return;
     }
-    auto& scores = host.scores();
     host.placeCraftAtStart(p);
     corrections[static_cast<std::size_t>(p)].lastCorrectionStep = 0;
     host.correctionChanged(p, corrections[static_cast<std::size_t>(p)]);
     switch (message.kind) {
-        case net::RespawnMsg::kRestart: scores[static_cast<std::size_t>(p)] += kRestartPenalty; break;
-        case net::RespawnMsg::kShotDown: scores[static_cast<std::size_t>(p)] += kShotDownPenalty; break;
-        case net::RespawnMsg::kCrashedAlone: scores[static_cast<std::size_t>(p)] += kCrashPenalty; break;
+        case net::RespawnMsg::kRestart: addScore(p, kRestartPenalty); break;
+        case net::RespawnMsg::kShotDown: addScore(p, kShotDownPenalty); break;
+        case net::RespawnMsg::kCrashedAlone: addScore(p, kCrashPenalty); break;
         default: break;
     }
     if (killer >= 0) {
-        scores[static_cast<std::size_t>(killer)] += kKillReward;
+        addScore(killer, kKillReward);
         if (killer == peer.ownSlot) host.creditOwnKill(p);
     }
     relay(message, p);
@@ -226,20 +226,19 @@ void MatchNetworkPlay::onPickup(const net::PickupMsg& message) {
         // Taken already, or no pickup at all: nothing scores twice, nothing goes on.
         return;
     }
-    auto& score = host.scores()[static_cast<std::size_t>(p)];
     if (object.kind == TakeableKind::Missile) {
         host.mountMissile(message.objectIndex, p);
-        score += kMissileReward;
+        addScore(p, kMissileReward);
     } else if (object.kind == TakeableKind::Pickup) {
         host.collectPickup(message.objectIndex, p);
         if (object.pickupType == kPickupFuel || object.pickupType == kPickupAmmunition) {
-            score += kSupplyReward;
+            addScore(p, kSupplyReward);
         } else if (object.pickupType == kPickupCheckpoint) {
-            score += kCheckpointReward;
+            addScore(p, kCheckpointReward);
         } else if (object.pickupType == kPickupMedal && p < humans && p != peer.ownSlot) {
             // The taker added its medal itself; every other machine adds it here, so the
             // tables agree without waiting for the host's scores.
-            score += kMedalReward;
+            addScore(p, kMedalReward);
         }
     } else {
         return;
@@ -263,6 +262,17 @@ void MatchNetworkPlay::onSynch(const net::SynchMsg& message) {
     relay(message, message.slot);
 }
 
-void MatchNetworkPlay::onScores(const net::ScoresMsg& message) { host.scores() = message.scores; }
+void MatchNetworkPlay::onScores(const net::ScoresMsg& message) {
+    for (int slot = 0; slot < kMatchSlots; ++slot) {
+        host.setPlayerScore(slot, message.scores[static_cast<std::size_t>(slot)]);
+    }
+}
+
+void MatchNetworkPlay::addScore(int slot, std::int32_t change) {
+    // Saturating: a flood of score changes cannot overflow.
+    const std::int64_t sum = std::int64_t{host.playerScore(slot)} + change;
+    host.setPlayerScore(slot, static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                  sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+}
 
 }  // namespace game

@@ -95,7 +95,9 @@ void MatchNetworkPlay::sendPosition(int slot, int skipClient) {
 void MatchNetworkPlay::sendScores() {
     net::ScoresMsg scores;
     scores.slot = static_cast<std::uint8_t>(peer.ownSlot);
-    scores.scores = host.scores();
+    for (int slot = 0; slot < kMatchSlots; ++slot) {
+        scores.scores[static_cast<std::size_t>(slot)] = host.playerScore(slot);
+    }
     (void)peer.netPeerSendAll(scores);
 }
 

@@ -140,6 +140,7 @@ private:
     void onAvatarLine(const net::AvatarLineMsg& message);
     void onSynch(const net::SynchMsg& message);
     void onScores(const net::ScoresMsg& message);
+    void addScore(int slot, std::int32_t change);
     void describe(const net::NetMessage& message, NetDebugLine line);
 
     // Sending (match_network_play.cpp).

@@ -114,7 +114,8 @@ public:
     void explodeMissile(std::int32_t index) override {
         if (index != kMissile) std::abort();
     }
-    [[nodiscard]] std::array<std::int32_t, game::kMatchSlots>& scores() override { return table; }
+    [[nodiscard]] std::int32_t playerScore(int slot) const override { return table.at(static_cast<std::size_t>(slot)); }
+    void setPlayerScore(int slot, std::int32_t score) override { table.at(static_cast<std::size_t>(slot)) = score; }
     void creditOwnKill(int victim) override { check(victim); }
     void addChatLine(int slot, std::string_view text) override {
         check(slot);

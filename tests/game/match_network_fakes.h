@@ -115,7 +115,8 @@ public:
     void mountMissile(std::int32_t index, int slot) override { take(index, slot); }
     void explodeMissile(std::int32_t index) override { exploded.push_back(index); }
 
-    [[nodiscard]] std::array<std::int32_t, kMatchSlots>& scores() override { return scoreTable; }
+    [[nodiscard]] std::int32_t playerScore(int slot) const override { return scoreTable.at(static_cast<std::size_t>(slot)); }
+    void setPlayerScore(int slot, std::int32_t score) override { scoreTable.at(static_cast<std::size_t>(slot)) = score; }
     void creditOwnKill(int victim) override { kills.push_back(victim); }
     void addChatLine(int slot, std::string_view text) override { chat.emplace_back(slot, std::string(text)); }
     void playChatSound() override { ++chatSounds; }
