@@ -40,7 +40,7 @@ void MatchNetwork::networkFrame(std::int32_t frameMs) {
     // Set back at the end of the frame in which it ran out: the match samples its controls
     // on the same timer.
     if (inputTimerMs <= 0) {
-        inputTimerMs = kInputPeriodMs;
+        inputTimerMs = kInputSendPeriodMs;
     }
 }
 
@@ -72,8 +72,8 @@ void MatchNetwork::hostPoll() {
     }
     const DueSends due = dueSends();
     netPlay.hostPoll(due);
-    if (due.positions) positionTimerMs = kPositionPeriodMs;
-    if (due.scores) scoreTimerMs = kScorePeriodMs;
+    if (due.positions) positionTimerMs = kPositionSendPeriodMs;
+    if (due.scores) scoreTimerMs = kScoreSendPeriodMs;
 }
 
 void MatchNetwork::clientPoll() {
@@ -84,7 +84,7 @@ void MatchNetwork::clientPoll() {
     }
     const DueSends due = dueSends();
     netPlay.clientPoll(due);
-    if (due.positions) positionTimerMs = kPositionPeriodMs;
+    if (due.positions) positionTimerMs = kPositionSendPeriodMs;
 }
 
 }  // namespace game

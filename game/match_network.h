@@ -47,9 +47,9 @@ private:
 
     MatchNetworkHost& host;
     MatchNetworkPlay netPlay;
-    std::int32_t inputTimerMs = kInputPeriodMs;
-    std::int32_t positionTimerMs = kPositionPeriodMs;
-    std::int32_t scoreTimerMs = kScorePeriodMs;
+    std::int32_t inputTimerMs = kInputSendPeriodMs;
+    std::int32_t positionTimerMs = kPositionSendPeriodMs;
+    std::int32_t scoreTimerMs = kScoreSendPeriodMs;
     std::int32_t introFrames = 0;
     int avatarLinesSent = 0;
 };

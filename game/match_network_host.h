@@ -20,7 +20,7 @@
 
 namespace game {
 
-inline constexpr int kMatchSlots = 6;
+inline constexpr int kNetworkSlots = 6;
 
 // A craft root body's state as the network carries it: world-frame metres, metres per
 // second and radians per second; the orientation is the quaternion of the root's rotation.

@@ -263,7 +263,7 @@ void MatchNetworkPlay::onSynch(const net::SynchMsg& message) {
 }
 
 void MatchNetworkPlay::onScores(const net::ScoresMsg& message) {
-    for (int slot = 0; slot < kMatchSlots; ++slot) {
+    for (int slot = 0; slot < kNetworkSlots; ++slot) {
         host.setPlayerScore(slot, message.scores[static_cast<std::size_t>(slot)]);
     }
 }

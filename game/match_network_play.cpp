@@ -16,7 +16,7 @@ MatchNetworkPlay::MatchNetworkPlay(net::NetPeer& peer, MatchNetworkHost& host)
     : peer(peer), host(host), catchUp(host, [this] { recordPositionHistory(); }) {}
 
 void MatchNetworkPlay::setup(const MatchNetworkSetup& setup) {
-    players = std::clamp(setup.playerCount, 1, kMatchSlots);
+    players = std::clamp(setup.playerCount, 1, kNetworkSlots);
     humans = std::clamp(setup.humanCount, 1, players);
     peer.humanPlayers = humans;
     catchUp.setLastStep(std::max(0, setup.matchLengthMs) / 20);
@@ -95,7 +95,7 @@ void MatchNetworkPlay::sendPosition(int slot, int skipClient) {
 void MatchNetworkPlay::sendScores() {
     net::ScoresMsg scores;
     scores.slot = static_cast<std::uint8_t>(peer.ownSlot);
-    for (int slot = 0; slot < kMatchSlots; ++slot) {
+    for (int slot = 0; slot < kNetworkSlots; ++slot) {
         scores.scores[static_cast<std::size_t>(slot)] = host.playerScore(slot);
     }
     (void)peer.netPeerSendAll(scores);
@@ -265,11 +265,11 @@ std::int32_t MatchNetworkPlay::silenceMs(int slot) const {
 }
 
 const StateHistory& MatchNetworkPlay::inputHistory(int slot) const {
-    return histories[static_cast<std::size_t>(std::clamp(slot, 0, kMatchSlots - 1))];
+    return histories[static_cast<std::size_t>(std::clamp(slot, 0, kNetworkSlots - 1))];
 }
 
 const CorrectionPoses& MatchNetworkPlay::correctionPoses(int slot) const {
-    return corrections[static_cast<std::size_t>(std::clamp(slot, 0, kMatchSlots - 1))];
+    return corrections[static_cast<std::size_t>(std::clamp(slot, 0, kNetworkSlots - 1))];
 }
 
 d3dx::Matrix MatchNetworkPlay::remoteDisplayPose(int slot, const d3dx::Matrix& current) const {
@@ -277,7 +277,7 @@ d3dx::Matrix MatchNetworkPlay::remoteDisplayPose(int slot, const d3dx::Matrix& c
         return current;
     }
     return smoothedRemotePose(corrections[static_cast<std::size_t>(slot)], current, host.worldStep(),
-                              kPositionPeriodMs);
+                              kPositionSendPeriodMs);
 }
 
 void MatchNetworkPlay::recordPositionHistory() {

@@ -29,9 +29,9 @@ namespace game {
 
 inline constexpr std::int32_t kIntroMs = 12000;
 inline constexpr std::int32_t kLostConnectionMs = 15000;
-inline constexpr std::int32_t kInputPeriodMs = 50;
-inline constexpr std::int32_t kPositionPeriodMs = 1000;
-inline constexpr std::int32_t kScorePeriodMs = 10000;
+inline constexpr std::int32_t kInputSendPeriodMs = 50;
+inline constexpr std::int32_t kPositionSendPeriodMs = 1000;
+inline constexpr std::int32_t kScoreSendPeriodMs = 10000;
 inline constexpr std::int32_t kAxisLimit = 1000;
 // After its game over the host goes on reading its clients this long before it sends the
 // closing scores; a client waits this long at most for them.
@@ -156,11 +156,11 @@ private:
     int players = 1;
     int humans = 1;
     std::int32_t lagSteps = 0;
-    std::array<std::int32_t, kMatchSlots> silence{};
+    std::array<std::int32_t, kNetworkSlots> silence{};
     // A silent slot is declared lost once, until it speaks again.
-    std::array<bool, kMatchSlots> declaredLost{};
-    std::array<StateHistory, kMatchSlots> histories;
-    std::array<CorrectionPoses, kMatchSlots> corrections{};
+    std::array<bool, kNetworkSlots> declaredLost{};
+    std::array<StateHistory, kNetworkSlots> histories;
+    std::array<CorrectionPoses, kNetworkSlots> corrections{};
     PositionRecord debugPositions;
     bool gameOver = false;
     std::int32_t closingMs = 0;

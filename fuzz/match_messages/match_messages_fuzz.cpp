@@ -142,9 +142,9 @@ private:
     std::int32_t step = 100;
     std::int32_t newest = 0;
     float frameSteps = 0.0f;
-    std::array<bool, game::kMatchSlots> computer{};
+    std::array<bool, game::kNetworkSlots> computer{};
     std::array<bool, 3> taken{};
-    std::array<std::int32_t, game::kMatchSlots> table{};
+    std::array<std::int32_t, game::kNetworkSlots> table{};
 };
 
 }  // namespace
@@ -152,7 +152,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const bool onHost = (data[0] & 1) != 0;
-    const int players = 1 + (data[0] >> 1) % game::kMatchSlots;
+    const int players = 1 + (data[0] >> 1) % game::kNetworkSlots;
     StrictMatch match(players);
     net::NetPeer peer;  // no connections: sends reach nobody
     peer.isHost = onHost;

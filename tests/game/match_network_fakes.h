@@ -16,7 +16,7 @@ namespace gametest {
 
 using game::ControlAxes;
 using game::CraftState;
-using game::kMatchSlots;
+using game::kNetworkSlots;
 using game::NetDebugLine;
 using game::TakeableKind;
 using game::TakeableObject;
@@ -42,7 +42,7 @@ struct RecordedStep {
 class FakeMatch : public game::MatchNetworkHost {
 public:
     explicit FakeMatch(int players = 3) : players(players) {
-        for (int i = 0; i < kMatchSlots; ++i) {
+        for (int i = 0; i < kNetworkSlots; ++i) {
             crafts[static_cast<std::size_t>(i)].state.position = {10.0f * static_cast<float>(i), 100.0f, 0.0f};
         }
     }
@@ -74,7 +74,7 @@ public:
     }
     void updateCameras() override { ++cameraUpdates; }
     void beginResimulation(int slot) override {
-        for (int i = 0; i < kMatchSlots; ++i) {
+        for (int i = 0; i < kNetworkSlots; ++i) {
             wasAwake[static_cast<std::size_t>(i)] = craft(i).awake;
             craft(i).awake = i == slot;
         }
@@ -82,7 +82,7 @@ public:
     }
     void endResimulation() override {
         resimulating = false;
-        for (int i = 0; i < kMatchSlots; ++i) craft(i).awake = wasAwake[static_cast<std::size_t>(i)];
+        for (int i = 0; i < kNetworkSlots; ++i) craft(i).awake = wasAwake[static_cast<std::size_t>(i)];
         ++resimulations;
     }
 
@@ -146,12 +146,12 @@ public:
     int cameraUpdates = 0;
     int resimulations = 0;
     bool resimulating = false;
-    std::array<bool, kMatchSlots> wasAwake{};
-    std::array<FakeCraft, kMatchSlots> crafts{};
+    std::array<bool, kNetworkSlots> wasAwake{};
+    std::array<FakeCraft, kNetworkSlots> crafts{};
     std::map<std::int32_t, TakeableObject> objects;
     std::map<std::int32_t, int> takenBy;
     std::vector<std::int32_t> exploded;
-    std::array<std::int32_t, kMatchSlots> scoreTable{};
+    std::array<std::int32_t, kNetworkSlots> scoreTable{};
     std::vector<int> kills;
     std::vector<std::pair<int, std::string>> chat;
     int chatSounds = 0;
