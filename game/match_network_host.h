@@ -3,7 +3,7 @@
 // and physics step, the crafts by player slot, the scene's pickups and missiles, the
 // scores, chat lines, avatar pictures and the debug display. The match screen implements
 // it, forwarding the world and craft calls to a MatchNetworkScene over its physics scene;
-// tests put a stub world behind it. The network play (MatchNetwork) holds a reference
+// tests put a stub world behind it. The network play (MatchNetworkPlay) holds a reference
 // and calls it from inside its polls and handlers, so every call comes on the main thread
 // inside the match's frame.
 //

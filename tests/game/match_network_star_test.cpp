@@ -461,3 +461,47 @@ TEST_F(ClosingExchange, AMachineWithNobodyToWaitForEndsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using IntroSends = gametest::LoopbackStar;
+
+TEST_F(IntroSends, TheAvatarGoesTwoHalfRowsAFrameAndTheClockEveryTenthFrame) {
+    gametest::RecordingPeer client;
+    client.adoptConnections(connectClient());
+    FakeMatch match{2};
+    match.clockMs = 0;
+    MatchNetwork host{match};
+    host.startMatch(hostRoom, {2, 2, 600000});
+    for (int frame = 0; frame < 70; ++frame) {
+        host.networkFrame(20);
+        match.clockMs += 20;
+    }
+    const auto count = [&](net::MessageType type) {
+        return std::count_if(client.received.begin(), client.received.end(),
+                             [&](const auto& r) { return r.type == type; });
+    };
+    ASSERT_TRUE(waitFor([&] {
+        client.netPeerPoll();
+        return count(net::MessageType::AvatarLine) == net::AvatarLineMsg::kLines && count(net::MessageType::Synch) == 7;
+    }));
+    // In order, line n carrying the own picture's line n; the clocks of frames 0, 10, 20 ...
+    int line = 0;
+    std::int32_t clock = 0;
+    for (const auto& r : client.received) {
+        const auto decoded = net::netMessageDecode(r.bytes);
+        if (r.type == net::MessageType::AvatarLine) {
+            const auto& avatar = static_cast<const net::AvatarLineMsg&>(*decoded);
+            EXPECT_EQ(avatar.lineNumber, line);
+            EXPECT_EQ(avatar.pixels[0], 0xFF000000u + static_cast<std::uint32_t>(line));
+            ++line;
+        } else if (r.type == net::MessageType::Synch) {
+            EXPECT_EQ(static_cast<const net::SynchMsg&>(*decoded).time, clock);
+            clock += 200;
+        }
+    }
+    // Nothing but the intro's messages: the polls' inputs wait for its end.
+    EXPECT_EQ(client.received.size(), static_cast<std::size_t>(net::AvatarLineMsg::kLines + 7));
+}
+
+}  // namespace
