@@ -32,9 +32,11 @@ void MatchNetwork::networkFrame(std::int32_t frameMs) {
     }
     netPlay.beginFrame();
     if (!inIntro()) {
-        inputTimerMs -= frameMs;
-        positionTimerMs -= frameMs;
-        scoreTimerMs -= frameMs;
+        // Each timer is set back once it has run out, so one subtraction never overflows.
+        const std::int32_t elapsed = std::clamp(frameMs, 0, kScoreSendPeriodMs);
+        inputTimerMs -= elapsed;
+        positionTimerMs -= elapsed;
+        scoreTimerMs -= elapsed;
     }
     netPeerPoll();
     // Set back at the end of the frame in which it ran out: the match samples its controls

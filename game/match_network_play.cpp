@@ -175,7 +175,8 @@ void MatchNetworkPlay::checkSilence(std::int32_t frameMs) {
         }
         auto& quiet = silence[static_cast<std::size_t>(slot)];
         // Held just above the limit, so a long silence cannot overflow.
-        quiet = std::min(quiet + std::max(0, frameMs), kLostConnectionMs + 1);
+        quiet = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::int64_t{quiet} + std::max(0, frameMs), kLostConnectionMs + 1));
         auto& declared = declaredLost[static_cast<std::size_t>(slot)];
         if (quiet <= kLostConnectionMs || declared) {
             continue;
@@ -244,7 +245,7 @@ bool MatchNetworkPlay::closingFrame(std::int32_t frameMs) {
     if (!gameOver || closed) {
         return false;
     }
-    closingMs += std::max(0, frameMs);
+    closingMs = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{closingMs} + std::max(0, frameMs), kClientClosingMs));
     if (clientAtGameOver) {
         // The host's farewell follows its closing scores and makes this machine a host.
         closed = peer.isHost || peer.hostConnection == net::kInvalidSocket || closingMs >= kClientClosingMs;
