@@ -89,6 +89,43 @@ void MatchNetworkScene::breakUpCraft(int slot, int shooterSlot) {
     }
 }
 
+flight::Pickup* MatchNetworkScene::pickupAt(std::int32_t objectIndex) const {
+    return dynamic_cast<flight::Pickup*>(flight::asPhysicsBody(scene.object(objectIndex)));
+}
+
+flight::Missile* MatchNetworkScene::missileAt(std::int32_t objectIndex) const {
+    return dynamic_cast<flight::Missile*>(flight::asPhysicsBody(scene.object(objectIndex)));
+}
+
+TakeableObject MatchNetworkScene::takeableObject(std::int32_t objectIndex) const {
+    // A missile is a pickup too: asked first.
+    if (const flight::Missile* missile = missileAt(objectIndex)) {
+        const bool lying = !missile->taken() && !missile->isMounted() && !missile->isFlying() &&
+                           !missile->isDropped() && !missile->isLockedOn();
+        return TakeableObject{TakeableKind::Missile, lying, 0};
+    }
+    if (const flight::Pickup* pickup = pickupAt(objectIndex)) {
+        return TakeableObject{TakeableKind::Pickup, !pickup->taken(), pickup->typ};
+    }
+    return {};
+}
+
+void MatchNetworkScene::collectPickup(std::int32_t objectIndex, int slot) {
+    flight::Pickup* pickup = pickupAt(objectIndex);
+    flight::Aircraft* c = craft(slot);
+    if (pickup != nullptr && c != nullptr && missileAt(objectIndex) == nullptr) pickup->collect(*c);
+}
+
+void MatchNetworkScene::mountMissile(std::int32_t objectIndex, int slot) {
+    flight::Missile* missile = missileAt(objectIndex);
+    flight::Aircraft* c = craft(slot);
+    if (missile != nullptr && c != nullptr) missile->collect(*c);
+}
+
+void MatchNetworkScene::explodeMissile(std::int32_t objectIndex) {
+    if (flight::Missile* missile = missileAt(objectIndex)) missile->emitDamageSmoke();
+}
+
 void MatchNetworkScene::fireMissile(int slot) {
     if (flight::Aircraft* c = craft(slot)) {
         c->fireWeapon(scene.worldStepCount, 1);

@@ -1,14 +1,17 @@
 #pragma once
 // The world half of what the match's network play needs (MatchNetworkHost), on the match's
 // physics scene: its step counters, the steps of a catch-up, the re-simulation of one
-// craft with every other body asleep, and the crafts' root states, channels, start points,
-// break-ups and missiles. Player slot i flies the scene's aircraft i. A match's
+// craft with every other body asleep, the crafts' root states, channels, start points,
+// break-ups and missiles, and the pickups and lying missiles a message names by their
+// scene index. Player slot i flies the scene's aircraft i. A match's
 // MatchNetworkHost forwards these calls here; a slot without an aircraft reads as at rest
 // at the origin and ignores what is set. Main thread only, inside the match's frame.
 
 #include <cstdint>
 
 #include "flight/scene/physics_scene.h"
+#include "flight/weapons/missile.h"
+#include "flight/weapons/pickup.h"
 #include "game/match_network_host.h"
 
 namespace game {
@@ -46,8 +49,22 @@ public:
     void breakUpCraft(int slot, int shooterSlot);
     void fireMissile(int slot);
 
+    // ---- pickups and lying missiles, by scene object index ----
+    // Kind None for an index that names neither. A missile is available while it lies
+    // where it is (not hidden, carried, flying, dropped or locked on), a pickup while it
+    // is shown.
+    [[nodiscard]] TakeableObject takeableObject(std::int32_t objectIndex) const;
+    // The object's own collect for the slot's aircraft: a pickup's effect, a missile
+    // mounted. Nothing for an index of another kind or a slot without an aircraft.
+    void collectPickup(std::int32_t objectIndex, int slot);
+    void mountMissile(std::int32_t objectIndex, int slot);
+    // The missile's explosion; nothing for an index that names no missile.
+    void explodeMissile(std::int32_t objectIndex);
+
 private:
     [[nodiscard]] flight::Aircraft* craft(int slot) const { return scene.aircraft(slot); }
+    [[nodiscard]] flight::Pickup* pickupAt(std::int32_t objectIndex) const;
+    [[nodiscard]] flight::Missile* missileAt(std::int32_t objectIndex) const;
 
     flight::PhysicsScene& scene;
 };

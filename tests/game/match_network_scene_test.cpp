@@ -154,3 +154,51 @@ TEST(MatchNetworkScene, AnOldCorrectionIsFlownOnToTheCurrentStep) {
 }
 
 }  // namespace
+
+#include "tests/flight/weapons_rig.h"
+
+namespace {
+
+std::string fuelRecord() {
+    return flight::testrig::WeaponsRig::recordText("fuel.x", {10, 2, -20}, "TYP 1  \tDIFF 3 \tWAYPOINTS 0 \t");
+}
+
+TEST(MatchNetworkScene, NamesTakesAndExplodesThePickupsAndMissilesOfTheScene) {
+    flight::testrig::WeaponsRig rig;
+    flight::Aircraft& craft = rig.boxCraft();
+    craft.mountCount = 1;
+    craft.mountPoints[0] = {0.0f, -1.0f, 0.0f};
+    flight::Pickup& fuel = rig.read<flight::Pickup>(fuelRecord());
+    flight::Missile& missile = rig.lyingMissile({50.0f, 0.4f, 0.0f});
+    MatchNetworkScene crafts(*rig.scene);
+
+    const game::TakeableObject pickup = crafts.takeableObject(fuel.objectIndex);
+    EXPECT_EQ(pickup.kind, game::TakeableKind::Pickup);
+    EXPECT_TRUE(pickup.available);
+    EXPECT_EQ(pickup.pickupType, flight::kPickupFuel);
+    const game::TakeableObject lying = crafts.takeableObject(missile.objectIndex);
+    EXPECT_EQ(lying.kind, game::TakeableKind::Missile);
+    EXPECT_TRUE(lying.available);
+    for (const std::int32_t none : {craft.getPart(0)->objectIndex, -1, rig.scene->objectCount(), 99999}) {
+        EXPECT_EQ(crafts.takeableObject(none).kind, game::TakeableKind::None) << none;
+    }
+
+    crafts.collectPickup(fuel.objectIndex, 0);
+    EXPECT_TRUE(fuel.taken());
+    EXPECT_FALSE(crafts.takeableObject(fuel.objectIndex).available);
+    crafts.collectPickup(missile.objectIndex, 0);  // a missile is mounted, not collected as a pickup
+    EXPECT_FALSE(missile.isMounted());
+
+    crafts.mountMissile(missile.objectIndex, 0);
+    EXPECT_TRUE(missile.isMounted());
+    EXPECT_EQ(missile.currentCarrier(), &craft);
+    EXPECT_FALSE(crafts.takeableObject(missile.objectIndex).available);
+
+    crafts.explodeMissile(fuel.objectIndex);  // no missile: nothing
+    EXPECT_TRUE(missile.isMounted());
+    crafts.explodeMissile(missile.objectIndex);
+    EXPECT_FALSE(missile.isMounted());
+    EXPECT_TRUE(missile.taken());
+}
+
+}  // namespace
