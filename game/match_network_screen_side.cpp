@@ -89,17 +89,18 @@ public:
     void startGunBurst(int slot) override { player(slot).pendingRounds = m.burstSize; }
 
     [[nodiscard]] TakeableObject takeableObject(std::int32_t objectIndex) const override {
-        flight::PhysicsBody* body = takeable(objectIndex);
-        if (body == nullptr) return {};
-        const bool missile = std::find(m.missilePickups.begin(), m.missilePickups.end(), body) != m.missilePickups.end();
-        // The pickup rules do not tell a pickup's type (0: none that scores): on the machines
-        // that receive it, its points come with the host's next scores.
-        return TakeableObject{missile ? TakeableKind::Missile : TakeableKind::Pickup, m.pickupRules().available(*body), 0};
+        const auto s = scene();
+        return s ? s->takeableObject(objectIndex) : TakeableObject{};
     }
-    void collectPickup(std::int32_t objectIndex, int slot) override { take(objectIndex, slot); }
-    void mountMissile(std::int32_t objectIndex, int slot) override { take(objectIndex, slot); }
-    // The pickup rules have no explosion to call yet.
-    void explodeMissile(std::int32_t) override {}
+    void collectPickup(std::int32_t objectIndex, int slot) override {
+        if (auto s = scene()) s->collectPickup(objectIndex, slot);
+    }
+    void mountMissile(std::int32_t objectIndex, int slot) override {
+        if (auto s = scene()) s->mountMissile(objectIndex, slot);
+    }
+    void explodeMissile(std::int32_t objectIndex) override {
+        if (auto s = scene()) s->explodeMissile(objectIndex);
+    }
 
     [[nodiscard]] std::int32_t playerScore(int slot) const override { return m.playerScore(slot); }
     void setPlayerScore(int slot, std::int32_t score) override { m.setPlayerScore(slot, score); }
@@ -141,20 +142,6 @@ private:
     [[nodiscard]] MatchPlayer& player(int slot) const {
         return m.players[static_cast<std::size_t>(std::clamp(slot, 0, kMatchSlots - 1))];
     }
-    [[nodiscard]] flight::PhysicsBody* takeable(std::int32_t index) const {
-        flight::PhysicsScene* s = m.physicsScene();
-        if (s == nullptr || index < 0) return nullptr;
-        flight::PhysicsBody* body = flight::asPhysicsBody(s->object(index));
-        if (body == nullptr) return nullptr;
-        const bool listed = std::find(m.pickupObjects.begin(), m.pickupObjects.end(), body) != m.pickupObjects.end();
-        return listed ? body : nullptr;
-    }
-    void take(std::int32_t index, int slot) {
-        flight::PhysicsBody* body = takeable(index);
-        flight::Aircraft* a = player(slot).aircraft;
-        if (body != nullptr && a != nullptr) m.pickupRules().collect(*body, *a);
-    }
-
     MatchScreen& m;
 };
 
