@@ -1,5 +1,6 @@
 #include "screens/match_hand_over.h"
 
+#include "game/match_network_screen_side.h"
 #include "game/match_screen.h"
 
 namespace screens {
@@ -32,6 +33,7 @@ private:
         game::MatchServices services;
         services.serviceHost = service.host;
         services.servicePort = service.port;
+        services.networkSide = std::make_unique<game::MatchNetworkScreenSide>();
         return services;
     }
 

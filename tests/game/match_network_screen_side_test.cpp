@@ -1,0 +1,97 @@
+// The network play as a match screen's network side, on the generated landscape and
+// aircraft: remote inputs catch the real world up, a late correction is flown on by ODE and
+// drawn smoothed, chat, a kill and a silent player reach the screen, the screen's timers
+// start again, and a client whose host leaves plays on as host.
+
+#include "game/match_network_screen_side.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/match_rig.h"
+
+namespace {
+
+class NetworkScreenSideTest : public matchtest::MatchRig {
+protected:
+    matchtest::RecordingMatch& networkedMatch(int players, bool host, int ownSlot) {
+        game::MatchServices given = services();
+        auto side = std::make_unique<game::MatchNetworkScreenSide>();
+        network = side.get();
+        given.networkSide = std::move(side);
+        matchtest::RecordingMatch& m = makeMatch(players, players, host, ownSlot, std::move(given));
+        m.active = true;  // a star without sockets: every send reaches nobody
+        EXPECT_EQ(m.load(), S_OK);
+        pastIntro();
+        for (int i = 0; i < 60; ++i) matchFrame(20);
+        return m;
+    }
+    game::MatchNetworkPlay& play() { return *network->play(); }
+
+    game::MatchNetworkScreenSide* network = nullptr;
+};
+
+TEST_F(NetworkScreenSideTest, RemoteMessagesMoveTheMatchOnItsPhysicsScene) {
+    matchtest::RecordingMatch& m = networkedMatch(2, true, 0);
+    ASSERT_NE(network->play(), nullptr);
+    EXPECT_GT(m.positionTimerMs, 0);  // started again after each position send
+
+    const std::int32_t step = m.currentWorldStep();
+    net::InputDataMsg input;
+    input.slot = 1;
+    input.time = step + 12;
+    input.aileron = 500;
+    play().handleGameMessage(&input);
+    EXPECT_EQ(m.currentWorldStep(), step + 12);
+
+    net::PosDataMsg pos;
+    pos.slot = 1;
+    pos.aircraftSlot = 1;
+    pos.time = m.currentWorldStep() - 25;
+    pos.position = {0.0f, 300.0f, 0.0f};
+    pos.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+    pos.linearVelocity = {0.0f, 0.0f, 30.0f};
+    const d3dx::Matrix drawnBefore = m.players[1].aircraft->getPart(0)->worldMatrix;
+    play().handleGameMessage(&pos);
+    EXPECT_EQ(m.currentWorldStep(), step + 12);
+    // Half a second at about 30 m/s since its stamp.
+    const d3dx::Vector3 at = m.players[1].aircraft->craftPosition();
+    EXPECT_GT(at.z, 5.0f);
+    EXPECT_LT(at.z, 16.0f);
+    EXPECT_EQ(m.players[1].lastCorrectionStep, step + 12);
+    m.smoothRemoteCraft();
+    EXPECT_EQ(m.players[1].displayPose.m[3][1], drawnBefore.m[3][1]);
+
+    net::ChatMsg chat;
+    chat.slot = 1;
+    chat.setText("hello");
+    const int lines = m.display().chatLineCount();
+    play().handleGameMessage(&chat);
+    EXPECT_EQ(m.display().chatLineCount(), lines + 1);
+
+    net::RespawnMsg respawn;
+    respawn.slot = 1;
+    respawn.kind = net::RespawnMsg::kShotDown;
+    respawn.killerSlot = 0;
+    const std::int32_t before = m.playerScore(0);
+    play().handleGameMessage(&respawn);
+    EXPECT_EQ(m.playerScore(0), before + 50);
+    EXPECT_EQ(m.ownKills, 1);
+
+    // Slot 1 says nothing more: after 15 s the host's computer pilot flies it.
+    for (int i = 0; i < 160; ++i) matchFrame(100);
+    EXPECT_TRUE(m.players[1].aircraft->computerPiloted);
+    EXPECT_GT(m.players[1].silenceMs, game::kLostConnectionMs);
+}
+
+TEST_F(NetworkScreenSideTest, AClientWhoseHostLeavesPlaysOnAsHost) {
+    matchtest::RecordingMatch& m = networkedMatch(3, false, 1);
+    net::DisconnectMsg bye;
+    bye.slot = 0;
+    play().handleGameMessage(&bye);
+    EXPECT_TRUE(m.isHost);
+    EXPECT_TRUE(m.players[0].aircraft->computerPiloted);
+    EXPECT_FALSE(m.players[1].aircraft->computerPiloted);
+    EXPECT_TRUE(m.players[2].aircraft->computerPiloted);
+}
+
+}  // namespace
