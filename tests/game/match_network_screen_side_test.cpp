@@ -59,7 +59,8 @@ TEST_F(NetworkScreenSideTest, RemoteMessagesMoveTheMatchOnItsPhysicsScene) {
     EXPECT_LT(at.z, 16.0f);
     EXPECT_EQ(m.players[1].lastCorrectionStep, step + 12);
     m.smoothRemoteCraft();
-    EXPECT_EQ(m.players[1].displayPose.m[3][1], drawnBefore.m[3][1]);
+    EXPECT_EQ(m.displayPoses[1].pose.m[3][1], drawnBefore.m[3][1]);
+    EXPECT_TRUE(m.displayPoses[1].correcting);
 
     net::ChatMsg chat;
     chat.slot = 1;
