@@ -1,10 +1,14 @@
 // Physics steps per second of a scene with 6 aircraft of 20 parts each, loaded from model
 // folders the content generator writes: in the air (the world step, the crafts' own steps
 // and their broadphase, no contacts) and rolling on the ground (ground contacts of every
-// part each step). Each step is the 0.02 s fixed step of a match.
+// part each step). Each step is the 0.02 s fixed step of a match. Then the generated
+// aircraft of the data folder (QX_DATA_DIR) in level flight, one and six at a time, with
+// engines, propellers or rotors and servo joints at work: simulated seconds per wall
+// second.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -127,7 +131,75 @@ void runSteps(benchmark::State& state, bool onTheGround) {
 void BM_PhysicsStepInTheAir(benchmark::State& state) { runSteps(state, false); }
 void BM_PhysicsStepOnTheGround(benchmark::State& state) { runSteps(state, true); }
 
+// The generated aircraft, `count` of them side by side at 200 m, at full throttle and
+// 25 m/s; every craft is put back every 10 simulated seconds.
+class GeneratedFlight {
+public:
+    explicit GeneratedFlight(int count) {
+        const char* data = std::getenv("QX_DATA_DIR");
+        if (!data || renderer.createD3D(std::make_unique<gfx::RecordingSystem>()) != S_OK ||
+            renderer.createDevice(false, 0, 0, false) != S_OK) {
+            return;
+        }
+        std::string error;
+        scene = flight::PhysicsScene::physicsSceneCreate({}, {renderer.deviceContext(), textures}, {}, error);
+        if (!scene) return;
+        const flight::AircraftAssets assets{sys::ContentFolder(std::string(data)).subfolder("models"),
+                                            renderer.device(), &textures, nullptr};
+        const char* names[] = {"SpitfireVIII", "Camel", "F-16", "Cessna", "EuroFighter", "Wildcat"};
+        for (int i = 0; i < count; ++i) {
+            flight::Aircraft* craft = scene->addAircraft();
+            if (!craft || flight::loadAircraft(*craft, names[i % 6], assets, error) != 0) {
+                scene.reset();
+                return;
+            }
+            craft->addCraftToScene(*scene);
+            (void)scene->addStartPoint({{-50.0f + 20.0f * static_cast<float>(i), 200.0f, 0.0f}, {0, 0, 1}, false}, 0);
+        }
+        place();
+    }
+    ~GeneratedFlight() { scene.reset(); }
+
+    void place() {
+        scene->restartCrafts();
+        for (int i = 0; i < scene->aircraftCount(); ++i) {
+            flight::Aircraft& craft = *scene->aircraft(i);
+            craft.setCraftLinearVelocity({0, 0, 25});
+            craft.controlBlock.setControlChannel(2, 1000);
+        }
+    }
+
+    std::unique_ptr<flight::PhysicsScene> scene;
+
+private:
+    window::NullWindow window{64, 64};
+    render::Renderer renderer{&window};
+    NoTextures textures;
+};
+
+void BM_GeneratedAircraftFlight(benchmark::State& state) {
+    GeneratedFlight bench(static_cast<int>(state.range(0)));
+    if (!bench.scene) {
+        state.SkipWithError("QX_DATA_DIR names no data folder with the generated aircraft");
+        return;
+    }
+    int stepsSincePlaced = 0;
+    for (auto _ : state) {
+        bench.scene->physicsStep(kStepS);
+        if (++stepsSincePlaced == 500) {
+            state.PauseTiming();
+            bench.place();
+            stepsSincePlaced = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["aircraft"] = static_cast<double>(state.range(0));
+    state.counters["simulated_s_per_wall_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kStepS, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_PhysicsStepInTheAir)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeneratedAircraftFlight)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStepOnTheGround)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +43,12 @@ TEST(AircraftContent, EveryModelFolderLoadsWithItsMeshesGunSoundAndSmoke) {
     auto scene = flight::PhysicsScene::physicsSceneCreate({}, {renderer.deviceContext(), textures}, {}, error);
     ASSERT_TRUE(scene) << error;
 
-    const std::vector<std::string> names = sys::listSubfolders(dataFolder.subfolder("models").path());
-    ASSERT_FALSE(names.empty());
+    std::vector<std::string> names = sys::listSubfolders(dataFolder.subfolder("models").path());
+    std::sort(names.begin(), names.end());
+    // The ten types the opponent choice names, the helicopter and the glider.
+    const std::vector<std::string> expected{"Camel",  "Cap232", "Cessna",  "EuroFighter",  "Extra330", "F-16",
+                                            "Fokker", "Hornet", "Kestrel", "Me109", "SpitfireVIII", "Wildcat"};
+    EXPECT_EQ(names, expected);
     const flight::AircraftAssets assets{dataFolder.subfolder("models"), renderer.device(), &textures, &system};
     for (const std::string& name : names) {
         flight::Aircraft* craft = scene->addAircraft();
@@ -51,11 +57,31 @@ TEST(AircraftContent, EveryModelFolderLoadsWithItsMeshesGunSoundAndSmoke) {
         for (int i = 0; i < craft->partCount(); ++i) {
             EXPECT_NE(craft->getPart(i)->mesh, nullptr) << name << " part " << i;
         }
+        // Every part that names a sound plays it in 3-D: the file is mono.
+        for (int i = 0; i < craft->partCount(); ++i) {
+            flight::PhysicsBody& part = *craft->getPart(i);
+            if (part.soundName == "noSound") continue;
+            EXPECT_EQ(part.soundError, S_OK) << name << " " << part.soundName;
+            ASSERT_NE(part.partSound, nullptr) << name << " " << part.soundName;
+            EXPECT_TRUE(part.partSound->audioBuffer()->is3D()) << name << " " << part.soundName;
+        }
         ASSERT_NE(craft->gunSound, nullptr) << name;
         EXPECT_TRUE(craft->gunSound->audioBuffer()->is3D());
         ASSERT_NE(craft->gunSmoke, nullptr);
         EXPECT_NE(craft->gunSmoke->particleQuad(), nullptr) << "the gun smoke's picture is there";
         EXPECT_NE(craft->getPart(0)->fireSmoke, nullptr);
+    }
+    // The selection screens' files: the thumbnail and the information text.
+    for (const std::string& name : names) {
+        std::unique_ptr<image::Texture> thumbnail;
+        EXPECT_EQ(image::loadTexture(thumbnail, renderer.deviceContext(), dataFolder.subfolder("models").subfolder(name),
+                                     name + "Thumb.tga"),
+                  S_OK)
+            << name;
+        std::ifstream info(dataFolder.subfolder("models").subfolder(name).path() / "info.txt");
+        std::string displayName;
+        std::getline(info, displayName);
+        EXPECT_FALSE(displayName.empty()) << name << " has its display name";
     }
     for (const char* picture : {"blackSmoke.qxi", "fireSmoke.qxi", "gunFireSmoke.tga"}) {
         std::unique_ptr<image::Texture> texture;

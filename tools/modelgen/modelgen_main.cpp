@@ -1,13 +1,10 @@
-// modelgen <data folder>: writes the aircraft model folders into "models" and the smoke
-// pictures into "pics".
-
-#include <ode/ode.h>
+// modelgen <data folder>: writes the smoke pictures the aircraft's parts and guns draw
+// into "pics". The aircraft's model folders themselves come from aircraftgen.
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "tools/modelgen/first_aircraft.h"
 #include "tools/modelgen/smoke_pictures.h"
 
 int main(int argc, char** argv) {
@@ -17,18 +14,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path data(argv[1]);
     std::string error;
-    // The parts write their own records, and a part is a body of an ODE world.
-    dInitODE2(0);
-    dWorldID world = dWorldCreate();
-    bool ok = true;
-    {
-        const modelgen::ModelSpec first = modelgen::firstAircraft(world);
-        ok = modelgen::writeModelFolder(data / "models", first, error) &&
-             modelgen::writeSmokePictures(data / "pics", error);
-    }
-    dWorldDestroy(world);
-    dCloseODE();
-    if (!ok) {
+    if (!modelgen::writeSmokePictures(data / "pics", error)) {
         std::fprintf(stderr, "modelgen: %s\n", error.c_str());
         return 1;
     }
