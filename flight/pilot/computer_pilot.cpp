@@ -147,13 +147,13 @@ void AiPilot::aiChooseMode() {
     if (mode == AiMode::PickupRun && !routeDone) return;
     if (fuelPercent < kLowFuelPercent) {
         mode = AiMode::PickupRun;
-        wantedPickupType = kPickupFuel;
+        wantedPickupType = kAiWantsFuel;
         return;
     }
     if (!armed()) {
         if (mode == AiMode::PickupRun) return;
         mode = AiMode::PickupRun;
-        wantedPickupType = kPickupAmmunition;
+        wantedPickupType = kAiWantsAmmunition;
         targetPickup = -1;
         return;
     }

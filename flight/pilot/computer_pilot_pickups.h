@@ -17,12 +17,12 @@ class PhysicsBody;
 // Route points a pickup holds, and a pilot copies, at most.
 inline constexpr int kMaxPickupRoutePoints = 16;
 
-// Pickup types a pilot goes for.
-inline constexpr std::int32_t kPickupFuel = 1;
-inline constexpr std::int32_t kPickupAmmunition = 2;
+// The pickup types a pilot goes for (the pickups' TYP values).
+inline constexpr std::int32_t kAiWantsFuel = 1;
+inline constexpr std::int32_t kAiWantsAmmunition = 2;
 
 struct PickupFacts {
-    std::int32_t type = kPickupFuel;
+    std::int32_t type = kAiWantsFuel;
     std::int32_t difficulty = 3;
     bool claimed = false;
     // routeCount is as the object holds it; the pilot copies at most kMaxPickupRoutePoints.

@@ -152,7 +152,7 @@ void AiPilot::followRoute() {
             mode = AiMode::TakeOff;
         }
     }
-    if (waypointIndex == 0 && armed() && wantedPickupType != kPickupFuel) {
+    if (waypointIndex == 0 && armed() && wantedPickupType != kAiWantsFuel) {
         mode = AiMode::TakeOff;
         return;
     }

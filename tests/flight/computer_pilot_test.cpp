@@ -166,7 +166,7 @@ TEST_P(ModeChoiceTest, TheFirstRuleThatAppliesDecides) {
     r.pilot->aiChooseMode();
     EXPECT_EQ(r.pilot->mode, c.expected);
     EXPECT_EQ(r.pilot->wantedPickupType, c.wantedType == 0 ? 9 : c.wantedType);
-    if (c.wantedType == kPickupAmmunition || c.expected == AiMode::Attack) {
+    if (c.wantedType == kAiWantsAmmunition || c.expected == AiMode::Attack) {
         EXPECT_EQ(r.pilot->targetPickup, -1);
     }
     r.craft->mountedCount = 0;
@@ -184,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"run_not_done_though_refuelled", AiMode::PickupRun, 30.0f, 20.0f, false, 100, 160, 0,
                  AiMode::PickupRun, 0},
         ModeCase{"fuel_19_full_ammunition", AiMode::Attack, 30.0f, 20.0f, false, 19, 160, 0, AiMode::PickupRun,
-                 kPickupFuel},
+                 kAiWantsFuel},
         ModeCase{"fuel_20_no_rounds_one_missile", AiMode::Attack, 30.0f, 20.0f, false, 20, 0, 1, AiMode::Attack, 0},
         ModeCase{"no_rounds_no_missile", AiMode::Attack, 30.0f, 20.0f, false, 50, 0, 0, AiMode::PickupRun,
-                 kPickupAmmunition},
+                 kAiWantsAmmunition},
         ModeCase{"no_rounds_after_a_run", AiMode::PickupRun, 30.0f, 20.0f, true, 50, 0, 0, AiMode::PickupRun, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
