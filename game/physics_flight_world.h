@@ -21,6 +21,8 @@ public:
     // `scene` must be a physics scene.
     PhysicsFlightWorld(std::unique_ptr<mesh::TextureSource> textures, std::unique_ptr<world::Scene> scene);
 
+    // The physics scene's camera rigs follow its crafts.
+    void updateCameras() override { physics_.updateCameras(); }
     void setCameraDistances(float standDistanceM, float chaseDistanceSq) override;
     void applySoundVolumes(std::int32_t effectsVolume, std::int32_t engineVolume) override;
 

@@ -5,6 +5,8 @@
 
 #include "flight/body/physics_body.h"
 #include "flight/scene/physics_scene.h"
+#include "flight/weapons/missile.h"
+#include "flight/weapons/pickup.h"
 #include "platform/base/log.h"
 
 namespace flight {
@@ -28,6 +30,14 @@ world::LandscapeMakers physicsLandscapeMakers(world::SceneGraphics graphics) {
         (void)factory.registerKind(world::ObjectType::Body, [physics](const world::ObjectContext&) {
             return std::unique_ptr<world::SceneObject>(std::make_unique<PhysicsBody>(physics->world(),
                                                                                      physics->bodyGraphics()));
+        });
+        (void)factory.registerKind(world::ObjectType::Pickup, [physics](const world::ObjectContext&) {
+            return std::unique_ptr<world::SceneObject>(std::make_unique<Pickup>(physics->world(),
+                                                                                physics->bodyGraphics()));
+        });
+        (void)factory.registerKind(world::ObjectType::Missile, [physics](const world::ObjectContext&) {
+            return std::unique_ptr<world::SceneObject>(std::make_unique<Missile>(physics->world(),
+                                                                                 physics->bodyGraphics()));
         });
     };
     return makers;

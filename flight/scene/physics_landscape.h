@@ -1,7 +1,7 @@
 #pragma once
 // How a landscape is loaded for a flight: the landscape loader makes its Scene as a
 // physics scene and the flight simulation's kinds join the object factory, so that the
-// scene file's BODY records become physics bodies of the scene's world. The match and the
+// scene file's BODY, PICKUP and MISSILE records become physics bodies of the scene's world. The match and the
 // aircraft preview load their landscapes with these makers.
 
 #include "world/landscape/landscape_loader.h"

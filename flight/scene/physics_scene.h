@@ -14,11 +14,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "flight/aircraft/aircraft.h"
 #include "flight/body/physics_body.h"
+#include "flight/scene/camera_rig.h"
 #include "world/collision/collision_contacts.h"
 #include "world/scene/scene.h"
 
@@ -33,6 +35,13 @@ inline constexpr int kPlayerSlots = 8;
 inline constexpr std::int32_t kSpecialStart = -1;
 // The second side of addContacts for the ground.
 inline constexpr std::int32_t kSurfaceGround = 0;
+
+// The pose a player's aircraft is drawn at this frame: its simulated root pose, or for a
+// remote aircraft under a position correction the blended pose (correcting set).
+struct CraftDisplayPose {
+    d3dx::Matrix pose = d3dx::matrixIdentity();
+    bool correcting = false;
+};
 
 class PhysicsScene : public world::Scene {
 public:
@@ -105,6 +114,32 @@ public:
     // The settings' engine volume to every part sound of the crafts, the effects volume to
     // the gun sounds, the level sounds and the pickups' and missiles' own sounds.
     void applySceneVolumes();
+
+    // ---- the match's cameras (physics_scene_cameras.cpp) ----
+    // Player slot i flies aircraft i; the slots with a camera rig are the started crafts,
+    // at most kPlayerSlots.
+    [[nodiscard]] int cameraPlayerCount() const;
+    // Every player slot's four cameras (playerCameras) from where its craft stands now,
+    // with the scene's field of view, stand distance and chase distance squared. Run after
+    // every world step; with no player nothing changes.
+    void updateCameras();
+    // The slot's camera mode moved on by the view keys' cycle (0, 1, 2, 3, 2, 3 ...); the
+    // new mode, or -1 for a slot without a record.
+    std::int32_t cycleCameraMode(int slot);
+    // The environment texture around the slot's craft, by the settings' environment map
+    // mode: 1 the 120-degree view from the craft toward the slot's current camera, 2 the
+    // cube map around it (in world axes, as the parts' reflection pass reads it); any
+    // other mode, a slot without a craft or a craft without a root draws nothing. The
+    // craft's own parts are left out of the render and shown again afterwards. The frame
+    // calls it for the viewed slot, whose craft the camera looks at (slot 0 is the host's
+    // craft on a client). S_OK, or the render's failing status.
+    [[nodiscard]] Status renderCraftReflection(world::DrawLayer& layer, int slot);
+    // Every player's craft placed for drawing at poses[slot] (slots past the span keep
+    // their simulated pose); the bodies stay where the simulation has them.
+    void applyDisplayPoses(std::span<const CraftDisplayPose> poses);
+    // Every craft but the own slot's that is under a correction back at its root body's
+    // simulated pose, so the next step and the cameras see the simulation again.
+    void restoreSimulatedPoses(std::span<const CraftDisplayPose> poses, int ownSlot);
 
     // The world bodies are made in, and what their damage smoke is drawn with (the landscape
     // folder).

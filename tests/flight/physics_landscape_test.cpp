@@ -9,6 +9,8 @@
 #include <string>
 
 #include "flight/scene/physics_scene.h"
+#include "flight/weapons/missile.h"
+#include "flight/weapons/pickup.h"
 #include "tests/flight/body_rig.h"
 #include "tests/world/landscape_rig.h"
 
@@ -50,6 +52,44 @@ TEST(PhysicsLandscapeTest, BodyRecordsBecomeBodiesOfThePhysicsScenesWorld) {
     EXPECT_EQ(second, nullptr);
     loaded.reset();
     EXPECT_EQ(world::loadLandscape(second, landscape.folder(), "Test.scn", {}, nullptr, makers, error), S_OK) << error;
+}
+
+TEST(PhysicsLandscapeTest, PickupAndMissileRecordsBecomeTheirKindsInTheScenesGrid) {
+    world::testrig::LandscapeRig landscape;
+    world::testrig::SceneRig graphics;
+    graphics.writeBoxMesh(landscape.folder(), "medal.x", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    graphics.writeBoxMesh(landscape.folder(), "missile.x", {-0.03f, -0.03f, -0.18f}, {0.03f, 0.03f, 0.18f});
+    graphics.writeBoxMesh(landscape.folder(), "missilePickup.x", {-0.4f, -0.15f, -1.1f}, {0.4f, 0.15f, 1.1f});
+    landscape.writeScene(world::testrig::SceneHeader{},
+                         "TYPE PICKUP ALPHA 0 0 0 medal.x POS 10 4 10 OR 0 0 0 SC 1 1 1 TER 1 0 MISC 0 0 1 "
+                         "TYP 7 \tDIFF 5 \tWAYPOINTS 1 | 1 2 3 4 \tMEDAL 6\t\n"
+                         "TYPE MISSILE ALPHA 0 0 0 missile.x POS -20 0.4 30 OR 0 0 0 SC 1 1 1 TER 1 0 MISC 0 0 1 "
+                         "DIFF 4 \tWAYPOINTS 0 \t\n");
+    const world::LandscapeMakers makers = physicsLandscapeMakers({graphics.renderer.deviceContext(), graphics.textures});
+    std::unique_ptr<world::Scene> loaded;
+    std::string error;
+    ASSERT_EQ(world::loadLandscape(loaded, landscape.folder(), "Test.scn", {}, nullptr, makers, error), S_OK) << error;
+    Pickup* medal = nullptr;
+    Missile* missile = nullptr;
+    for (world::SceneObject* object : loaded->sceneObjects()) {
+        if (auto* m = dynamic_cast<Missile*>(object)) {
+            missile = m;
+        } else if (auto* p = dynamic_cast<Pickup*>(object)) {
+            medal = p;
+        }
+    }
+    ASSERT_NE(medal, nullptr);
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(medal->type, world::ObjectType::Body);
+    EXPECT_EQ(medal->kind, kKindPickup);
+    EXPECT_EQ(medal->medal, 6);
+    EXPECT_EQ(medal->waypointCount, 1);
+    EXPECT_EQ(missile->kind, kKindMissile);
+    testrig::expectNear(missile->homePosition, {-20, 0.4f, 30});
+    // Both lie where crafts look for them.
+    EXPECT_GE(medal->gridColMin, 0);
+    EXPECT_GE(missile->gridColMin, 0);
+    EXPECT_EQ(dBodyGetWorld(missile->body), dynamic_cast<PhysicsScene&>(*loaded).world());
 }
 
 }  // namespace

@@ -234,10 +234,15 @@ void placePickups(LandscapeDesign& d) {
     pickup(2, {150, 2.5f, -300}, 2);
     pickup(2, {-300, 30, 500}, 5);
     pickup(3, {-200, 2.5f, -300}, 2);
+    // The checkpoints and medals lie among the hills: computer pilots fly in from outside.
     pickup(5, {260, 25, 380}, 4).checkpointTarget = {-250, 90, -350};
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     pickup(5, {-650, 60, 700}, 6).checkpointTarget = {600, 120, -200};
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     pickup(7, {620, 8, -520}, 7).medal = 3;
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     pickup(7, {-560, 8, -120}, 8).medal = 5;
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     for (const d3dx::Vector3 at : {d3dx::Vector3{-10, 0.4f, -300}, d3dx::Vector3{190, 0.4f, -300}, d3dx::Vector3{300, 0.4f, 90}}) {
         Placement missile;
         missile.kind = RecordKind::Missile;

@@ -101,6 +101,9 @@ struct Placement {
     int difficulty = 3;
     int medal = 0;
     d3dx::Vector3 checkpointTarget;
+    // Pickups and missiles: the route a computer pilot flies to it, each point x, height
+    // above the ground, z and the radius (m) within which it counts as reached.
+    std::vector<std::array<float, 4>> route;
     // Emitters.
     std::string particleTexture;
 };
@@ -155,6 +158,10 @@ struct LandscapeDesign {
 
 [[nodiscard]] LandscapeDesign marsDesign();
 [[nodiscard]] LandscapeDesign greenvaleDesign();
+
+// A route of two points for a pickup: from `outM` farther out on the line from the
+// landscape's centre, `aboveM` over the ground, within 20 m; then the pickup, within 3 m.
+void addApproachRoute(Placement& pickup, float outM, float aboveM);
 
 // Ground height and slope of the design at a point.
 [[nodiscard]] GroundPoint groundPointAt(const LandscapeDesign& design, float x, float z);

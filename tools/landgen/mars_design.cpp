@@ -168,10 +168,15 @@ void placePickups(LandscapeDesign& d) {
     pickup(2, {-250, 2.5f, -180}, 2);
     pickup(2, {450, 20, 450}, 5);
     pickup(3, {60, 2.5f, -300}, 2);
+    // The checkpoints and medals lie among the hills: computer pilots fly in from outside.
     pickup(5, {-330, 30, 150}, 4).checkpointTarget = {-150, 100, -250};
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     pickup(5, {-600, 12, -520}, 6).checkpointTarget = {450, 160, 450};
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     pickup(7, {-60, 8, 720}, 7).medal = 2;
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     pickup(7, {650, 8, -560}, 8).medal = 6;
+    addApproachRoute(d.placements.back(), 150.0f, 40.0f);
     for (const d3dx::Vector3 at : {d3dx::Vector3{-280, 0.4f, -300}, d3dx::Vector3{-40, 0.4f, -220}, d3dx::Vector3{700, 0.4f, 100}}) {
         Placement missile;
         missile.kind = RecordKind::Missile;

@@ -189,19 +189,24 @@ CatalogueMesh single(const meshgen::Primitive& shape, const PartPlacement& place
     return m;
 }
 
-CatalogueMesh missile() {
-    // Nose along +z.
+// A missile `s` times the size a model aircraft carries (36 cm long, 4 cm across, fins
+// 6 cm across), nose along +z. Carried and in flight it weighs as the box of its bounds,
+// so its motor drives it only at that small size.
+CatalogueMesh missileShape(float s) {
     CatalogueMesh m;
     const int skin = m.mesh.material(makeMaterial(kWhite, "missile.bmp"));
-    m.mesh.add(makeCylinder(0.12f, 1.8f, 12), at({0, 0, -0.1f}, {1, 1, 1}, {kPi / 2, 0, 0}), skin);
-    m.mesh.add(makeCone(0.12f, 0.4f, 12), at({0, 0, 1.0f}, {1, 1, 1}, {kPi / 2, 0, 0}), skin);
-    m.mesh.add(makeBox(0.7f, 0.04f, 0.3f), at({0, 0, -0.8f}), skin);
-    m.mesh.add(makeBox(0.04f, 0.7f, 0.3f), at({0, 0, -0.8f}), skin);
+    m.mesh.add(makeCylinder(0.02f * s, 0.3f * s, 12), at({0, 0, -0.02f * s}, {1, 1, 1}, {kPi / 2, 0, 0}), skin);
+    m.mesh.add(makeCone(0.02f * s, 0.06f * s, 12), at({0, 0, 0.16f * s}, {1, 1, 1}, {kPi / 2, 0, 0}), skin);
+    m.mesh.add(makeBox(0.06f * s, 0.004f * s, 0.05f * s), at({0, 0, -0.145f * s}), skin);
+    m.mesh.add(makeBox(0.004f * s, 0.06f * s, 0.05f * s), at({0, 0, -0.145f * s}), skin);
     return m;
 }
 
+CatalogueMesh missile() { return missileShape(1.0f); }
+
+// The lying form: a missile shown six times its size on a wooden rack, to be seen from the air.
 CatalogueMesh missileOnRack() {
-    CatalogueMesh m = missile();
+    CatalogueMesh m = missileShape(6.0f);
     const int wood = m.mesh.material(makeMaterial(kWhite, "wood.bmp"));
     m.mesh.add(makeBox(0.8f, 0.3f, 2.2f), at({0, -0.3f, 0}), wood);
     return m;

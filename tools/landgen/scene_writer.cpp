@@ -64,6 +64,18 @@ float groundAt(const LandscapeDesign& d, float x, float z) { return d.heightAt(x
 
 d3dx::Vector3 onGround(const LandscapeDesign& d, d3dx::Vector3 p) { return {p.x, groundAt(d, p.x, p.z) + p.y, p.z}; }
 
+// "WAYPOINTS", the count, then " | x y z radius" for each route point, on the ground.
+void writeRoute(RecordWriter& out, const LandscapeDesign& d, const Placement& p) {
+    out.put("WAYPOINTS");
+    out.putValue(static_cast<std::int32_t>(p.route.size()));
+    for (const std::array<float, 4>& point : p.route) {
+        out.put(" |");
+        out.putValue(onGround(d, {point[0], point[1], point[2]}));
+        out.putValue(point[3]);
+    }
+    out.put(kShortSep);
+}
+
 world::BaseRecord baseRecord(const std::string& model, d3dx::Vector3 position, float headingRad, float scale) {
     world::BaseRecord r;
     r.modelName = model;
@@ -262,9 +274,7 @@ std::string placementRecord(const LandscapeDesign& d, const Placement& p) {
             out.put("DIFF");
             out.putValue(p.difficulty);
             out.put(kShortSep);
-            out.put("WAYPOINTS");
-            out.putValue(0);
-            out.put(kShortSep);
+            writeRoute(out, d, p);
             if (p.pickupType == 7) {
                 out.put("MEDAL");
                 out.putValue(p.medal);
@@ -276,9 +286,7 @@ std::string placementRecord(const LandscapeDesign& d, const Placement& p) {
             out.put("DIFF");
             out.putValue(p.difficulty);
             out.put(kShortSep);
-            out.put("WAYPOINTS");
-            out.putValue(0);
-            out.put(kShortSep);
+            writeRoute(out, d, p);
             break;
     }
     return out.text();
