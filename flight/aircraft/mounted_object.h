@@ -28,9 +28,6 @@ public:
     virtual void drop() = 0;
     // The angle to the object's target, degrees.
     [[nodiscard]] virtual float angleToTarget() const = 0;
-    // The root part its seeker holds; none while it holds nothing (an object without a
-    // seeker never holds one).
-    [[nodiscard]] virtual const PhysicsBody* seekerTarget() const { return nullptr; }
 };
 
 }  // namespace flight

@@ -9,6 +9,7 @@
 #include "flight/body/body_vector.h"
 #include "flight/pilot/computer_pilot.h"
 #include "flight/scene/physics_scene.h"
+#include "flight/weapons/missile.h"
 
 namespace flight {
 namespace {
@@ -46,8 +47,8 @@ float angleBetweenDeg(d3dx::Vector3 a, d3dx::Vector3 b) {
 // The release itself goes through the aircraft (fireWeapon with kind 1, by the match).
 bool nextMissileHolds(const Aircraft& craft, const PhysicsBody* targetRoot) {
     if (craft.mountedCount <= 0 || craft.mountedCount > kMaxMountPoints || !targetRoot) return false;
-    const MountedObject* next = craft.mounted[static_cast<std::size_t>(craft.mountedCount - 1)];
-    return next && next->seekerTarget() == targetRoot;
+    const auto* next = dynamic_cast<const Missile*>(craft.mounted[static_cast<std::size_t>(craft.mountedCount - 1)]);
+    return next && next->currentTarget() == targetRoot;
 }
 
 }  // namespace

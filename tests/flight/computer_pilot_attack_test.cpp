@@ -9,6 +9,7 @@
 #include <string>
 
 #include "flight/aircraft/aircraft.h"
+#include "flight/weapons/missile.h"
 #include "tests/flight/computer_pilot_rig.h"
 
 namespace flight {
@@ -16,23 +17,6 @@ namespace {
 
 using testrig::PilotRig;
 constexpr float kDeg = 180.0f / std::numbers::pi_v<float>;
-
-// A mounted missile whose seeker holds what the test says.
-class FakeMissile final : public MountedObject {
-public:
-    explicit FakeMissile(PhysicsBody& body) : body(body) {}
-    PhysicsBody& mountedBody() override { return body; }
-    void setPose(d3dx::Vector3, const d3dx::Matrix&) override {}
-    void mountedOn(Aircraft&) override {}
-    void launch() override {}
-    void drop() override {}
-    [[nodiscard]] float angleToTarget() const override { return angle; }
-    [[nodiscard]] const PhysicsBody* seekerTarget() const override { return holds; }
-
-    PhysicsBody& body;
-    float angle = 1.0f;
-    const PhysicsBody* holds = nullptr;
-};
 
 // The pilot level at the origin, 50 m up, heading +z at 20 m/s; aim errors used as they are.
 class AttackTest : public ::testing::Test {
@@ -68,7 +52,7 @@ class FiringConeTest : public AttackTest, public ::testing::WithParamInterface<C
 
 TEST_P(FiringConeTest, FiresTheGunsOnlyInsideTheConeAndTheRange) {
     enemyAt(GetParam().distanceM, GetParam().offDeg);
-    FakeMissile missile(*r.craft->rootBody());
+    Missile missile(r.rig.scene->world());
     if (GetParam().missileMounted) {
         r.craft->mounted[0] = &missile;
         r.craft->mountedCount = 1;
@@ -112,13 +96,16 @@ TEST_F(AttackTest, GunBurstsFollowOneAnotherAfterAFifthOfShootTimeMax) {
 
 TEST_F(AttackTest, AMissileLeavesOnlyWhenItsSeekerHoldsTheTargetAndTheNextFollowsThreeSecondsLater) {
     Aircraft& enemy = enemyAt(100, 0);
-    FakeMissile missile(*r.craft->rootBody());
+    Missile missile(r.rig.scene->world());
+    missile.mountedOn(*r.craft);
     r.craft->mounted[0] = &missile;
     r.craft->mounted[1] = &missile;
     r.craft->mountedCount = 2;
     tick();
     EXPECT_FALSE(r.pilot->releaseMissile) << "the seeker holds nothing";
-    missile.holds = enemy.rootBody();
+    PhysicsBody* const roots[] = {r.craft->rootBody(), enemy.rootBody()};
+    missile.seek(roots);
+    ASSERT_EQ(missile.currentTarget(), enemy.rootBody()) << "the enemy lies ahead within the seeker's cone";
     std::vector<int> released;
     for (int i = 0; i < 400; ++i) {
         tick();
