@@ -6,6 +6,7 @@
 #include "app/screen.h"
 #include "app/services.h"
 #include "app/settings.h"
+#include "flight/weapons/missile.h"
 #include "game/camera_views.h"
 #include "world/grids/ground_grid.h"
 
@@ -57,7 +58,19 @@ bool FlightHudView::takeLockOn(int slot) {
     return craft && std::exchange(craft->rootBody()->missileTracked, false);
 }
 
-int FlightHudView::missileTargetSlot(int /*slot*/) const { return -1; }
+int FlightHudView::missileTargetSlot(int slot) const {
+    const flight::Aircraft* craft = playerCraft(slot);
+    if (!craft || craft->mountedCount <= 0 || craft->mountedCount > flight::kMaxMountPoints) return -1;
+    // The mount released next is the last one filled.
+    const auto* missile =
+        dynamic_cast<const flight::Missile*>(craft->mounted[static_cast<std::size_t>(craft->mountedCount - 1)]);
+    if (!missile || !missile->isLockedOn()) return -1;
+    for (int other = 0; other < kHudSlots; ++other) {
+        flight::Aircraft* target = playerCraft(other);
+        if (target && target->rootBody() == missile->currentTarget()) return other;
+    }
+    return -1;
+}
 
 float FlightHudView::edgeDistance(int slot) const {
     const flight::Aircraft* craft = playerCraft(slot);

@@ -14,6 +14,7 @@
 #include "engine/sys/names.h"
 #include "game/pilot_stats.h"
 #include "platform/base/log.h"
+#include "screens/aircraft_select_screen.h"
 #include "screens/landscape_select_screen.h"
 
 namespace screens {
@@ -184,10 +185,6 @@ void LobbyScreen::makeElements() {
     playersDown = button(kPlayersDown, face);
     landscapeChoice = button(kLandscapeChoice, face);
     aircraftChoice = button(kAircraftChoice, face);
-    // The aircraft choice opens the aircraft selection once the program has that screen
-    // (through runSelection, as the landscape choice does); until then it shows the
-    // "Aircraft" setting's aircraft and cannot be clicked.
-    aircraftChoice->setVisible(false);
     send = button({kChatField.x + kChatField.width + kSendGap, kChatField.y, kSendWidth, kChatField.height}, face);
     create = button(kCreate, face);
     join = button(kJoin, face);
@@ -266,6 +263,10 @@ void LobbyScreen::keys() {
     if (clicked(landscapeChoice.get())) {
         std::int32_t& landscape = app::globalSettings().singlePilot.landscape;
         runSelection(std::make_unique<LandscapeSelectScreen>(landscape), landscape);
+    }
+    if (clicked(aircraftChoice.get())) {
+        std::int32_t& aircraft = app::globalSettings().singlePilot.aircraft;
+        runSelection(std::make_unique<AircraftSelectScreen>(aircraft), aircraft);
     }
     if (clicked(playersUp.get())) {
         app::playClickSound();

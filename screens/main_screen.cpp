@@ -14,6 +14,7 @@
 #include "platform/base/log.h"
 #include "platform/window/app_window.h"
 #include "platform/window/message_box.h"
+#include "screens/aircraft_select_screen.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/lobby_screen.h"
@@ -208,18 +209,29 @@ WaitingRoomServices MainScreen::waitingRoomServices() const {
     return room;
 }
 
+std::int32_t MainScreen::runReleased(std::unique_ptr<app::Screen> child) {
+    const std::int32_t answer = child->run();
+    child.reset();
+    return answer;
+}
+
 void MainScreen::openInstantMatch() {
-    const game::PilotStats& pilot = game::globalPilotStats();
-    const std::vector<std::string>& aircraft = app::startupData().aircraftNames;
-    const std::int32_t chosen = app::globalSettings().singlePilot.aircraft;
-    WaitingRoomSetup setup;
-    setup.mode = WaitingMode::Instant;
-    setup.userName = pilot.userName;
-    setup.rank = pilot.rank;
-    if (chosen >= 0 && static_cast<std::size_t>(chosen) < aircraft.size()) {
-        setup.aircraftName = aircraft[static_cast<std::size_t>(chosen)];
+    app::playClickSound();
+    release();
+    std::int32_t& setting = app::globalSettings().singlePilot.aircraft;
+    const std::int32_t chosen = runReleased(std::make_unique<AircraftSelectScreen>(setting));
+    if (chosen >= 0) {
+        setting = chosen;
+        const game::PilotStats& pilot = game::globalPilotStats();
+        const std::vector<std::string>& aircraft = app::startupData().aircraftNames;
+        WaitingRoomSetup setup;
+        setup.mode = WaitingMode::Instant;
+        setup.userName = pilot.userName;
+        setup.rank = pilot.rank;
+        if (static_cast<std::size_t>(chosen) < aircraft.size()) setup.aircraftName = aircraft[static_cast<std::size_t>(chosen)];
+        (void)runReleased(std::make_unique<WaitingScreen>(waitingRoomServices(), std::move(setup)));
     }
-    runChild(std::make_unique<WaitingScreen>(waitingRoomServices(), std::move(setup)));
+    (void)load();
 }
 
 void MainScreen::render() {

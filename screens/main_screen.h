@@ -78,8 +78,10 @@ public:
     // Unless the program is to start windowed: the saved full-screen mode, when the adapter
     // has it. A mode it lacks, or a device that cannot be made, leaves the display windowed.
     void switchToFullScreen();
-    // The instant match: a waiting room in instant mode for the logged-in pilot with the
-    // "Aircraft" setting's aircraft, run as a child of the menu.
+    // The instant match: the aircraft choice, opened on the "Aircraft" setting; a chosen
+    // aircraft becomes the setting and a waiting room in instant mode takes the logged-in
+    // pilot with it, while a cancelled choice opens nothing. The menu stands released
+    // through both and is loaded again afterwards.
     void openInstantMatch();
     [[nodiscard]] WaitingRoomServices waitingRoomServices() const;
 
@@ -91,6 +93,8 @@ protected:
     // Opens a child screen: the click, this menu released, the child run to its end and
     // deleted, this menu loaded again. The child's result is not used.
     virtual void runChild(std::unique_ptr<app::Screen> child);
+    // Runs a child screen while the menu stands released, deletes it and answers its result.
+    virtual std::int32_t runReleased(std::unique_ptr<app::Screen> child);
 
 private:
     void mapFirstJoystickAxes(int axisCount);

@@ -1,5 +1,7 @@
 #include "flight/weapons/bullet.h"
 
+#include <algorithm>
+
 #include "flight/pilot/pilot_base.h"
 #include "world/scene/scene.h"
 #include "world/scene/water_surface.h"
@@ -44,10 +46,12 @@ Bullet::Bullet(dWorldID world, const BodyGraphics& graphics) : PhysicsBody(world
 }
 
 void Bullet::update(float dtSeconds) {
-    flightTimeS += dtSeconds;
-    const auto* level = dynamic_cast<const world::Scene*>(scene);
-    const bool fallenThrough = level && bodyPosition().y < level->boxOrigin.y;
-    if (!hit && flightTimeS < kBulletLifeS && !fallenThrough) {
+    if (!hit && !expired) {
+        flightTimeS += dtSeconds;
+        const auto* level = dynamic_cast<const world::Scene*>(scene);
+        // A round that has gone through the ground in its last step is still met by the
+        // ground's contacts of this step, which show its impact: it leaves at the next.
+        expired = flightTimeS >= kBulletLifeS || (level && bodyPosition().y < level->boxOrigin.y);
         return;
     }
     // The scene's removal takes the round out of both grids and its lists; the deletion
@@ -92,19 +96,25 @@ void Bullet::onCollision(const world::CollisionContacts& /*contacts*/, world::Sc
         }
         return;
     }
-    showImpact();
+    showImpact(other == nullptr);
 }
 
-void Bullet::showImpact() {
-    const d3dx::Vector3 at = bodyPosition();
+void Bullet::showImpact(bool ground) {
+    d3dx::Vector3 at = bodyPosition();
+    const auto* level = dynamic_cast<const world::Scene*>(scene);
+    if (ground && level) {
+        // A round is met by the ground a step after it went in, up to 3 m deep: its
+        // impact shows where it struck the surface.
+        at.y = std::max(at.y, level->surfaceHeightAt(at.x, at.z));
+    }
     const auto show = [at](BulletImpactEffects& effects) {
         for (int i = 0; i < kImpactPuffs; ++i) effects.impactPuff(at);
         effects.impactSound(at);
     };
     if (impactEffects) {
         show(*impactEffects);
-    } else if (auto* level = dynamic_cast<world::Scene*>(scene)) {
-        SceneImpactEffects effects(*level);
+    } else if (auto* sceneLevel = dynamic_cast<world::Scene*>(scene)) {
+        SceneImpactEffects effects(*sceneLevel);
         show(effects);
     }
 }

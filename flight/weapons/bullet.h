@@ -33,9 +33,11 @@ public:
     // Drawn blended, casting and receiving no shadow, not lit specularly.
     explicit Bullet(dWorldID world, const BodyGraphics& graphics = {});
 
-    // A round that was hit, has flown kBulletLifeS or is below the lowest point of its
-    // scene (the bottom of the cull box) leaves the scene; otherwise it only ages. The
-    // round's flight is its ODE body's alone: no damping, no airflow. dt in s.
+    // A round that was hit leaves the scene. One that has flown kBulletLifeS or is below
+    // the lowest point of its scene (the bottom of the cull box) expires and leaves at its
+    // next update, so that the contacts of the step in between (a round that went through
+    // the ground) still show its impact. The round's flight is its ODE body's alone: no
+    // damping, no airflow. dt in s.
     void update(float dtSeconds) override;
     // False when either side has noCollide, for another round and for a missile; for a
     // part of a craft, true only when the craft's playerId is not the shooter's; true
@@ -55,11 +57,14 @@ public:
     bool hit = false;
     // Seconds since it was fired.
     float flightTimeS = 0.0f;
+    // Its life is over or it fell through the scene; it leaves at its next update.
+    bool expired = false;
     // Not owned; null for the scene's own effects.
     BulletImpactEffects* impactEffects = nullptr;
 
 private:
-    void showImpact();
+    // Three puffs and the impact sound at the round, on the surface for the ground.
+    void showImpact(bool ground);
 };
 
 }  // namespace flight

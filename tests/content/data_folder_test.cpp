@@ -33,6 +33,7 @@
 #include "platform/audio/null_audio_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/window/window.h"
+#include "screens/aircraft_select_screen.h"
 #include "screens/controller_screen.h"
 #include "screens/credits_screen.h"
 #include "screens/display_screen.h"
@@ -125,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"key_config", [] { return std::make_unique<screens::KeyConfigScreen>(); }},
                       ScreenCase{"controller", [] { return std::make_unique<screens::ControllerScreen>(0); }},
                       ScreenCase{"landscape_select", [] { return std::make_unique<screens::LandscapeSelectScreen>(0); }},
+                      ScreenCase{"aircraft_select", [] { return std::make_unique<screens::AircraftSelectScreen>(0); }},
                       ScreenCase{"lobby", [] { return std::make_unique<screens::LobbyScreen>(screens::LobbyServices{}); }},
                       ScreenCase{"timed_confirm",
                                  [] { return std::make_unique<screens::TimedConfirmScreen>("Keep it?", 7000u); }},

@@ -202,6 +202,36 @@ TEST(BulletLifeTest, ARoundFiredAtACraftAheadBreaksItCreditsTheShooterAndLeaves)
     EXPECT_EQ(rig.countOf(world::ObjectType::Bullet), 0) << "every round struck and left";
 }
 
+TEST(BulletLifeTest, ARoundIntoTheGroundPuffsItsSmokeThereAndLeaves) {
+    WeaponsRig rig;
+    rig.ground(0.0f);
+    rig.grids();
+    rig.scene->bulletMesh = rig.boxMesh({-0.02f, -0.02f, -0.15f}, {0.02f, 0.02f, 0.15f});
+    auto made = std::make_unique<Bullet>(rig.scene->world());
+    made->scene = rig.scene.get();
+    made->setModel(rig.scene->bulletMesh.get());
+    made->setBodyPosition({3, 4, 3});
+    made->bodyPostStep();
+    made->moveCollisionShape();
+    made->moveCollisionShape();
+    made->setBodyLinearVelocity({0, -150, 0});
+    dBodyEnable(made->body);
+    std::unique_ptr<world::SceneObject> owned = std::move(made);
+    ASSERT_TRUE(rig.scene->addObject(owned));
+    // 3 m a step: the round is under the ground when the ground's contacts first meet it.
+    rig.steps(5);
+    EXPECT_EQ(rig.countOf(world::ObjectType::Bullet), 0);
+    EXPECT_EQ(rig.countOf(world::ObjectType::Part), 3);
+    for (const world::SceneObject* o : rig.scene->sceneObjects()) {
+        if (o->type == world::ObjectType::Part) {
+            // Puffed on the surface where the round went in, rising since.
+            EXPECT_GT(o->boundCentre.y, -0.01f);
+            EXPECT_LT(o->boundCentre.y, 0.5f);
+        }
+    }
+    EXPECT_NE(rig.scene->bulletMesh, nullptr) << "the scene's mesh stays";
+}
+
 TEST(BulletLifeTest, TenThousandRoundsIntoTheSkyNeverFillTheObjectTable) {
     WeaponsRig rig;
     rig.scene->bulletMesh = rig.boxMesh({-0.02f, -0.02f, -0.05f}, {0.02f, 0.02f, 0.05f});
@@ -225,9 +255,9 @@ TEST(BulletLifeTest, TenThousandRoundsIntoTheSkyNeverFillTheObjectTable) {
         rig.scene->physicsStep(testrig::kSceneStepS);
         most = std::max(most, rig.countOf(world::ObjectType::Bullet));
     }
-    EXPECT_LE(most, 4 * 500) << "no round outlives its ten seconds";
+    EXPECT_LE(most, 4 * 501) << "no round outlives its ten seconds by more than a step";
     EXPECT_LT(rig.scene->objectCount(), world::kMaxSceneObjects);
-    rig.steps(501);
+    rig.steps(502);
     EXPECT_EQ(rig.countOf(world::ObjectType::Bullet), 0);
     EXPECT_EQ(PhysicsBody::openWorldBodyCount(), bodies);
 }

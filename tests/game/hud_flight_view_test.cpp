@@ -14,6 +14,7 @@
 #include "engine/image/qxi_format.h"
 #include "tests/engine/image/image_test_device.h"
 #include "tests/flight/physics_scene_rig.h"
+#include "tests/flight/weapons_rig.h"
 #include "tests/game/flight_screen_rig.h"
 #include "tests/platform/d3dx/image_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -134,6 +135,35 @@ TEST_F(HudFlightViewTest, OnlyMissilesFlyingByThemselvesShowOnTheRadar) {
     view.missilesInFlight(seen);
     ASSERT_EQ(seen.size(), 1u);
     expectNear(seen[0], {0, 50, 100});
+}
+
+TEST(HudFlightViewMissiles, TheLockOnMarkGoesToThePlayerTheNextMissileIsAimedAt) {
+    flight::testrig::WeaponsRig rig;
+    rig.ground(0.0f, 500.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(rig.scene->addStartPoint({{30.0f * static_cast<float>(i), 0, 0}, {0, 0, 1}, true}, 0));
+    }
+    flight::Aircraft& own = rig.boxCraft();
+    flight::Aircraft& ahead = rig.boxCraft();
+    rig.scene->restartCrafts();
+    own.mountCount = 1;
+    own.mountPoints[0] = {0, -1, 0};
+    game::FlightHudView view{rig.scene.get()};
+    view.state.playerCount = 2;
+    EXPECT_EQ(view.missileTargetSlot(0), -1) << "nothing mounted";
+
+    flight::Missile& missile = rig.lyingMissile({0, 0.4f, 0});
+    missile.collect(own);
+    ASSERT_TRUE(missile.isMounted());
+    EXPECT_EQ(view.missileTargetSlot(0), -1) << "mounted, no target yet";
+
+    ahead.moveCraft(own.craftPosition() + d3dx::Vector3{0, 0, 60});
+    ahead.aircraftPostStep();
+    missile.seek(std::vector<flight::PhysicsBody*>{ahead.rootBody()});
+    ASSERT_TRUE(missile.isLockedOn());
+    EXPECT_EQ(view.missileTargetSlot(0), 1);
+    EXPECT_EQ(view.missileTargetSlot(1), -1) << "the target carries nothing";
+    EXPECT_EQ(view.missileTargetSlot(7), -1);
 }
 
 TEST_F(HudFlightViewTest, TheRadarTurnsWithTheViewedSlotsCurrentCamera) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/log.h"
+#include "screens/aircraft_select_screen.h"
 #include "screens/landscape_select_screen.h"
 #include "tests/screens/lobby_fixture.h"
 #include "tests/screens/service_stub.h"
@@ -387,6 +388,22 @@ TEST_F(LobbyTest, ALandscapeChoiceStoresTheResultAndShowsTheLastRepliesAtOnce) {
     EXPECT_EQ(app::globalSettings().singlePilot.landscape, 1);
     frame(*lobby);
     EXPECT_EQ(text(lobby->landscapeChoiceButton()), "Meadow");
+}
+
+TEST_F(LobbyTest, AnAircraftChoiceStoresTheResultAndACancelledOneKeepsTheSetting) {
+    auto lobby = openLobby();
+    ASSERT_EQ(text(lobby->aircraftChoiceButton()), "Fokker");
+    lobby->selectionResult = 0;
+    click(*lobby, *lobby->aircraftChoiceButton());
+    ASSERT_EQ(lobby->children.size(), 1u);
+    EXPECT_EQ(lobby->children[0], typeid(screens::AircraftSelectScreen).name());
+    EXPECT_EQ(app::globalSettings().singlePilot.aircraft, 0);
+    lobby->selectionResult = -1;
+    click(*lobby, *lobby->aircraftChoiceButton());
+    EXPECT_EQ(lobby->children.size(), 2u);
+    EXPECT_EQ(app::globalSettings().singlePilot.aircraft, 0);
+    frame(*lobby);
+    EXPECT_EQ(text(lobby->aircraftChoiceButton()), "Camel");
 }
 
 TEST_F(LobbyTest, LeaveAndEscapeCloseTheLobbyWithTheClick) {

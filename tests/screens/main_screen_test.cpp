@@ -13,6 +13,7 @@
 #include "game/pilot_stats.h"
 #include "platform/shell/shell.h"
 #include "platform/window/app_window.h"
+#include "screens/aircraft_select_screen.h"
 #include "screens/credits_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/lobby_screen.h"
@@ -25,12 +26,22 @@ namespace {
 
 using screens::MainScreen;
 
-// The menu whose children are noted, not run.
+// The menu whose children are noted, not run; a child run for its result answers
+// `answer` (the aircraft choice's chosen index, or -1 for a cancelled one).
 class NotingMenu : public MainScreen {
 public:
     using MainScreen::MainScreen;
     std::vector<std::unique_ptr<app::Screen>> children;
     int loadsAfterChild = 0;
+    int loads = 0;
+    // Whether the menu was loaded while each child ran.
+    std::vector<bool> loadedDuringChild;
+    std::int32_t answer = 0;
+
+    Status load() override {
+        ++loads;
+        return MainScreen::load();
+    }
 
 protected:
     void runChild(std::unique_ptr<app::Screen> child) override {
@@ -38,6 +49,11 @@ protected:
         release();
         children.push_back(std::move(child));
         if (load() == S_OK) ++loadsAfterChild;
+    }
+    std::int32_t runReleased(std::unique_ptr<app::Screen> child) override {
+        loadedDuringChild.push_back(button(kInstantMatch) != nullptr);
+        children.push_back(std::move(child));
+        return answer;
     }
 };
 
@@ -144,7 +160,7 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     EXPECT_TRUE(clicked());
 }
 
-TEST_F(MainScreenTest, TheInstantMatchOpensAnInstantWaitingRoomForThePilotAndTheChosenAircraft) {
+TEST_F(MainScreenTest, TheInstantMatchChoosesTheAircraftThenOpensAnInstantWaitingRoomForThePilotWithIt) {
     app::globalSettings().firstUse = false;
     app::startupData().aircraftNames = {"Camel", "Fokker", "Wildcat"};
     app::globalSettings().singlePilot.aircraft = 1;
@@ -152,19 +168,42 @@ TEST_F(MainScreenTest, TheInstantMatchOpensAnInstantWaitingRoomForThePilotAndThe
     game::globalPilotStats().rank = 4;
     NotingMenu screen({service, {}, 4100});
     ASSERT_EQ(screen.load(), S_OK);
+    screen.answer = 2;
     click(screen, *screen.button(MainScreen::kInstantMatch));
-    ASSERT_EQ(screen.children.size(), 1u);
-    const auto* room = dynamic_cast<screens::WaitingScreen*>(screen.children[0].get());
+    ASSERT_EQ(screen.children.size(), 2u);
+    const auto* choice = dynamic_cast<screens::AircraftSelectScreen*>(screen.children[0].get());
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->selectedAircraft(), 1) << "opened on the setting";
+    EXPECT_EQ(app::globalSettings().singlePilot.aircraft, 2) << "the choice becomes the setting";
+    const auto* room = dynamic_cast<screens::WaitingScreen*>(screen.children[1].get());
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->setup().mode, screens::WaitingMode::Instant);
     EXPECT_EQ(room->setup().userName, "pilot7");
     EXPECT_EQ(room->setup().rank, 4);
-    EXPECT_EQ(room->setup().aircraftName, "Fokker");
-    EXPECT_EQ(room->player(0).aircraftName, "Fokker");
+    EXPECT_EQ(room->setup().aircraftName, "Wildcat");
+    EXPECT_EQ(room->player(0).aircraftName, "Wildcat");
     EXPECT_EQ(room->roomServices().service, service);
     EXPECT_EQ(room->roomServices().gamePort, 4100);
-    EXPECT_EQ(screen.loadsAfterChild, 1);
+    EXPECT_EQ(screen.loadedDuringChild, (std::vector<bool>{false, false})) << "released through both";
+    EXPECT_EQ(screen.loads, 2) << "loaded once again afterwards";
+    EXPECT_NE(screen.button(MainScreen::kInstantMatch), nullptr);
     EXPECT_TRUE(clicked());
+    app::startupData().aircraftNames.clear();
+}
+
+TEST_F(MainScreenTest, CancellingTheAircraftChoiceOpensNoWaitingRoomAndKeepsTheSetting) {
+    app::globalSettings().firstUse = false;
+    app::startupData().aircraftNames = {"Camel", "Fokker", "Wildcat"};
+    app::globalSettings().singlePilot.aircraft = 1;
+    NotingMenu screen({service});
+    ASSERT_EQ(screen.load(), S_OK);
+    screen.answer = -1;
+    click(screen, *screen.button(MainScreen::kInstantMatch));
+    ASSERT_EQ(screen.children.size(), 1u);
+    EXPECT_NE(dynamic_cast<screens::AircraftSelectScreen*>(screen.children[0].get()), nullptr);
+    EXPECT_EQ(app::globalSettings().singlePilot.aircraft, 1);
+    EXPECT_EQ(screen.loads, 2);
+    EXPECT_NE(screen.button(MainScreen::kInstantMatch), nullptr) << "the menu is back";
     app::startupData().aircraftNames.clear();
 }
 
