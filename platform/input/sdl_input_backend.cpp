@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/input/joystick_axes.h"
+#include "platform/input/press_latch.h"
 #include "platform/input/scancode_table.h"
 
 namespace input {
@@ -37,10 +38,12 @@ public:
         const Uint8* state = SDL_GetKeyboardState(&count);
         keys.fill(0);
         if (SDL_GetKeyboardFocus() == nullptr) {
+            forgetPressesSinceRead();
             return S_OK;  // foreground only
         }
         for (const KeyMapping& m : keyMappings()) {
-            if (m.sdlScancode < count && state[m.sdlScancode] != 0) {
+            const bool wentDown = keyPresses.takePress(m.sdlScancode);
+            if ((m.sdlScancode < count && state[m.sdlScancode] != 0) || wentDown) {
                 keys[m.code] = 0x80;
             }
         }
@@ -53,6 +56,7 @@ public:
         }
         buttons.fill(0);
         if (SDL_GetKeyboardFocus() == nullptr) {
+            forgetPressesSinceRead();
             return S_OK;
         }
         const Uint32 mask = SDL_GetMouseState(nullptr, nullptr);
@@ -60,7 +64,8 @@ public:
         constexpr int sdlButtonOf[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1,
                                        SDL_BUTTON_X2};
         for (int i = 0; i < 5; ++i) {
-            if ((mask & SDL_BUTTON(sdlButtonOf[i])) != 0) {
+            const bool wentDown = buttonPresses.takePress(i);
+            if ((mask & SDL_BUTTON(sdlButtonOf[i])) != 0 || wentDown) {
                 buttons[static_cast<std::size_t>(i)] = 0x80;
             }
         }
@@ -77,6 +82,11 @@ public:
                 *started = false;
             }
         }
+        if (watching) {
+            SDL_DelEventWatch(&SdlInputBackend::notePress, this);
+            watching = false;
+        }
+        forgetPressesSinceRead();
     }
 
     Status enumerateJoysticks(std::vector<JoystickInfo>& found) override {
@@ -173,18 +183,55 @@ public:
     }
 
 private:
-    static Status startEvents(bool& started) {
+    Status startEvents(bool& started) {
         if (!started) {
             if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
                 return E_FAIL;
             }
             started = true;
         }
+        if (!watching) {
+            SDL_AddEventWatch(&SdlInputBackend::notePress, this);
+            watching = true;
+        }
         return S_OK;
+    }
+
+    // The devices are read as states once a frame; every press is also noted as SDL
+    // queues its event (on the thread that queues it), so that a tap between two reads
+    // is not lost.
+    static int SDLCALL notePress(void* self, SDL_Event* event) {
+        auto& backend = *static_cast<SdlInputBackend*>(self);
+        if (event->type == SDL_KEYDOWN) {
+            backend.keyPresses.notePress(event->key.keysym.scancode);
+        } else if (event->type == SDL_MOUSEBUTTONDOWN) {
+            backend.buttonPresses.notePress(directInputButtonOf(event->button.button));
+        }
+        return 1;
+    }
+
+    // DirectInput's order: left, right, middle, then the side buttons; -1 for others.
+    static int directInputButtonOf(int sdlButton) {
+        switch (sdlButton) {
+            case SDL_BUTTON_LEFT: return 0;
+            case SDL_BUTTON_RIGHT: return 1;
+            case SDL_BUTTON_MIDDLE: return 2;
+            case SDL_BUTTON_X1: return 3;
+            case SDL_BUTTON_X2: return 4;
+            default: return -1;
+        }
+    }
+
+    void forgetPressesSinceRead() {
+        keyPresses.forget();
+        buttonPresses.forget();
     }
 
     bool keyboard = false;
     bool mouse = false;
+    bool watching = false;
+    PressLatch<SDL_NUM_SCANCODES> keyPresses;
+    PressLatch<5> buttonPresses;
     bool joystickSubsystem = false;
     std::array<OpenJoystick, kMaxJoysticks> places{};
 };

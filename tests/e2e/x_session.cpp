@@ -261,12 +261,33 @@ void XSession::click(Window window, int x, int y) {
     std::this_thread::sleep_for(kHold);
 }
 
+void XSession::quickClick(Window window, int x, int y) {
+    focus(window);
+    movePointer(window, x, y);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
 void XSession::pressKey(KeySym key) {
     const KeyCode code = XKeysymToKeycode(display, key);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(kHold);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::holdKey(KeySym key, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down ? True : False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(kHold);
+}
+
+void XSession::holdButton(bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(kHold);
 }

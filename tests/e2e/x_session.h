@@ -57,8 +57,13 @@ public:
     // enough for a program that reads its devices once a frame to see it, then released.
     // The window gets the keyboard focus first.
     void click(Window window, int x, int y);
+    // A click whose press and release reach the server together, quicker than any frame.
+    void quickClick(Window window, int x, int y);
     void movePointer(Window window, int x, int y);
     void pressKey(KeySym key);
+    // A key or the first mouse button held down, or let go, for as long as the test says.
+    void holdKey(KeySym key, bool down);
+    void holdButton(bool down);
     // Letters, digits and the few marks a key gives without a modifier; capitals with Shift.
     void type(Window window, const std::string& text);
     void focus(Window window);

@@ -312,6 +312,33 @@ TEST_F(CraftStepTest, MovingByNothingPutsEveryPartBackAtItsModelPosition) {
     expectNear(wing.bodyPosition(), {0, 0.5f, 0.3f});
 }
 
+TEST_F(CraftStepTest, APartWithoutAMeshIsLeftOutOfTheCraftsSphereAndLowestPoint) {
+    // A part of no mesh hanging far below the root box (-1..1, -0.5..0.5, -2..2).
+    std::unique_ptr<PhysicsBody> bare = std::make_unique<PhysicsBody>(rig.scene->world());
+    bare->offset = {0, -10, 0};
+    ASSERT_TRUE(bare->setBodyMass(1.0f, {0.1f, 0.1f, 0.1f}));
+    PhysicsBody& meshless = *bare;
+    ASSERT_EQ(craft->addPart(bare), 0);
+    meshless.placeFromOffset();
+    meshless.setBodyPosition(meshless.modelPosition);
+    craft->aircraftPostStep();
+
+    craft->craftBounds();
+    EXPECT_FLOAT_EQ(craft->lowestPoint(), -0.5f);
+    const PhysicsBody& root = *craft->getPart(0);
+    expectNear(root.shadowCentre, {0, 0, 0}, 1e-4f);
+    EXPECT_NEAR(root.shadowRadius, std::sqrt(1.0f + 0.25f + 4.0f), 1e-4f);
+
+    // A craft of mesh-less parts alone has no lowest point and keeps its sphere.
+    Aircraft bareCraft(rig.scene->world());
+    std::unique_ptr<PhysicsBody> only = std::make_unique<PhysicsBody>(rig.scene->world());
+    ASSERT_EQ(bareCraft.addPart(only), 0);
+    const float radiusBefore = bareCraft.getPart(0)->shadowRadius;
+    bareCraft.craftBounds();
+    EXPECT_EQ(bareCraft.getPart(0)->shadowRadius, radiusBefore);
+    EXPECT_FLOAT_EQ(bareCraft.lowestPoint(), 1e6f);
+}
+
 TEST_F(CraftStepTest, PitchAndRollAreTheAnglesOfTheRootsAxesAboveTheHorizon) {
     craft->setCraftRotation(d3dx::matrixRotationX(-std::numbers::pi_v<float> / 6));
     EXPECT_NEAR(craft->craftPitchAngle(), 30.0f, 1e-3f) << "nose up";

@@ -11,6 +11,7 @@
 #include "tests/flight/physics_scene_rig.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/world/draw_watch.h"
+#include "world/objects/object_shadow_geometry.h"
 #include "world/scene/water_surface.h"
 
 namespace flight {
@@ -173,6 +174,50 @@ TEST_F(CraftShadowTest, TheRootsRasterHoldsTheWholeCraftButNoPartBrokenOffIt) {
     const int rootAlone = covered(raster);
     EXPECT_GT(rootAlone, 0);
     EXPECT_LT(rootAlone * 3, whole * 2) << "the broken-off part is left out";
+}
+
+TEST_F(CraftShadowTest, TheRasterLiesWhereTheReceiversProjectTheCraftSphere) {
+    // Two boxes 4 m apart: the craft sphere is centred between them, far from the root's own.
+    Aircraft& craft = *rig.scene->addAircraft();
+    PhysicsBody& root = rig.addPart(craft, {-1, -1, -1}, {1, 1, 1});
+    PhysicsBody& wing = rig.addPart(craft, {-1, -1, -1}, {1, 1, 1}, {4, 0, 0});
+    rig.finish(craft);
+    root.shadowLod = 0;
+    wing.shadowLod = 0;
+    const world::ShadowRaster& raster = *root.shadowRasters->levelRasters[0];
+    root.renderShadowMap(layer);
+
+    // Where a receiver's shadow projection puts every corner of both boxes.
+    const d3dx::Matrix receivers =
+        world::casterLightMatrix(rig.scene->lightPosition(), root.shadowCentre, root.shadowRadius) *
+        world::projectionToRaster(raster.size());
+    float low[2] = {1e9f, 1e9f};
+    float high[2] = {-1e9f, -1e9f};
+    for (const PhysicsBody* part : {&root, &wing}) {
+        for (int i = 0; i < 8; ++i) {
+            const d3dx::Vector3 corner{(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f};
+            const d3dx::Vector3 at = d3dx::vec3TransformCoord(corner, part->worldMatrix * receivers);
+            low[0] = std::min(low[0], at.x);
+            low[1] = std::min(low[1], at.y);
+            high[0] = std::max(high[0], at.x);
+            high[1] = std::max(high[1], at.y);
+        }
+    }
+    int covered[2][2] = {{raster.size(), raster.size()}, {-1, -1}};
+    for (int y = 0; y < raster.size(); ++y) {
+        for (int x = 0; x < raster.size(); ++x) {
+            if (!raster.isCovered(x, y)) continue;
+            covered[0][0] = std::min(covered[0][0], x);
+            covered[0][1] = std::min(covered[0][1], y);
+            covered[1][0] = std::max(covered[1][0], x);
+            covered[1][1] = std::max(covered[1][1], y);
+        }
+    }
+    ASSERT_GE(covered[1][0], 0) << "the craft is in its raster";
+    for (int axis = 0; axis < 2; ++axis) {
+        EXPECT_NEAR(static_cast<float>(covered[0][axis]), low[axis], 1.5f) << "axis " << axis;
+        EXPECT_NEAR(static_cast<float>(covered[1][axis]), high[axis], 1.5f) << "axis " << axis;
+    }
 }
 
 // A water that splashes and records where.

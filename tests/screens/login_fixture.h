@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -139,14 +140,37 @@ protected:
         return t == nullptr ? "<none>" : t;
     }
 
-    // The threads of this process.
-    static int threadCount() {
-        int n = 0;
+    // The ids of this process's threads as /proc lists them.
+    static std::set<std::string> threadIds() {
+        std::set<std::string> ids;
         if (DIR* dir = opendir("/proc/self/task"); dir != nullptr) {
-            while (const dirent* e = readdir(dir)) n += e->d_name[0] != '.' ? 1 : 0;
+            while (const dirent* e = readdir(dir)) {
+                if (e->d_name[0] != '.') ids.insert(e->d_name);
+            }
             closedir(dir);
         }
-        return n;
+        return ids;
+    }
+    // Threads listed now that `before` did not hold.
+    static std::set<std::string> threadsSince(const std::set<std::string>& before) {
+        std::set<std::string> added;
+        for (const std::string& id : threadIds()) {
+            if (before.count(id) == 0) added.insert(id);
+        }
+        return added;
+    }
+    // Whether every one of `threads` has left /proc. A thread that pthread_join has waited
+    // for stays listed for a moment while the kernel finishes tearing it down, and so may
+    // one of an earlier test: so the test names the threads it watches and waits for them;
+    // a worker still running stays listed and the wait fails.
+    [[nodiscard]] static bool threadsGone(const std::set<std::string>& threads) {
+        return waitFor([&threads] {
+            const std::set<std::string> now = threadIds();
+            for (const std::string& id : threads) {
+                if (now.count(id) != 0) return false;
+            }
+            return true;
+        });
     }
 
     std::mutex planMutex;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using logintest::actionOf;
 using logintest::kPassword;
 using logintest::kUser;
 using logintest::LoginFixture;
@@ -269,7 +270,7 @@ TEST_P(LoginCloseTest, DeletingTheScreenCancelsAndJoinsTheStageInFlight) {
     }
     plan.holdUpdate = stage == LoginStage::UpdateDownload;
     setPlan(plan);
-    const int threadsBefore = threadCount();
+    const std::set<std::string> threadsBefore = threadIds();
     auto screen = open();
     fill(*screen);
     click(*screen, *screen->loginButton());
@@ -278,11 +279,20 @@ TEST_P(LoginCloseTest, DeletingTheScreenCancelsAndJoinsTheStageInFlight) {
         frame(*screen, 0);
     }
     ASSERT_TRUE(screen->stageRunning(stage));
-    const std::size_t asked = stub.paths().size();
-    waitUntilAsked(asked);
+    const std::set<std::string> workers = threadsSince(threadsBefore);
+    ASSERT_FALSE(workers.empty()) << "the stage's worker runs";
+    // The stage's own request reaches the stand-in, which holds it unanswered.
+    const auto held = [&](const std::string& path) {
+        return stage == LoginStage::UpdateDownload ? path.starts_with("/updates/")
+                                                   : actionOf(path) == plan.holdAction;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<std::string> paths = stub.paths();
+        return !paths.empty() && held(paths.back());
+    }));
     const std::filesystem::path folder = std::filesystem::path(screen->updatePath()).parent_path();
     screen.reset();
-    EXPECT_EQ(threadCount(), threadsBefore) << "no worker outlives the screen";
+    EXPECT_TRUE(threadsGone(workers)) << "no worker outlives the screen";
     EXPECT_TRUE(waitFor([&] { return stub.finished() == static_cast<int>(stub.paths().size()); }))
         << "the held connection was closed";
     if (stage == LoginStage::UpdateDownload) {
