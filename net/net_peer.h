@@ -71,6 +71,10 @@ public:
     [[nodiscard]] bool netWriteAll(Socket socket, std::span<const std::uint8_t> bytes, int limitMs);
     // Sends that were tried and gave up since the peer was made (the debug display's figure).
     [[nodiscard]] int refusedWrites() const { return refused; }
+    // The client whose connection netPeerHostRead is reading and handing on, -1 at any
+    // other time: tells onConnectionLost and handleMessage which connection they concern,
+    // and whoever those hand on to.
+    [[nodiscard]] int clientBeingRead() const { return readingClient; }
 
     int ownSlot = 0;
     int humanPlayers = 1;
@@ -95,9 +99,6 @@ protected:
     virtual void onConnectionLost() {}
     // For owners that show network errors; the peer itself never calls it.
     virtual void onError() {}
-    // The client whose connection netPeerHostRead is reading and handing on, -1 at any
-    // other time: tells onConnectionLost and handleMessage which connection they concern.
-    [[nodiscard]] int clientBeingRead() const { return readingClient; }
 
 private:
     // Reads one connection dry into its queue; false when it failed.

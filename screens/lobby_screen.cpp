@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/message_screen.h"
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/startup_data.h"
@@ -15,6 +14,7 @@
 #include "game/pilot_stats.h"
 #include "platform/base/log.h"
 #include "screens/aircraft_select_screen.h"
+#include "screens/game_pairing.h"
 #include "screens/landscape_select_screen.h"
 
 namespace screens {
@@ -110,6 +110,9 @@ game::ChatFilter loadChatFilter() {
 
 LobbyScreen::LobbyScreen(LobbyServices lobbyServices)
     : services(std::move(lobbyServices)), filter(loadChatFilter()) {
+    if (!services.localAddress) {
+        services.localAddress = [] { return std::optional<std::string>(localIpAddress(net::systemInterfaces())); };
+    }
     backgroundName = ".\\lobbyscreen.jpg";
     showOk = false;
     showBack = false;
@@ -424,9 +427,23 @@ void LobbyScreen::openRoom(const LobbyRoomOrder& order) {
     (void)load();
 }
 
-void LobbyScreen::runWaitingRoom(const LobbyRoomOrder&) {
-    app::MessageScreen notice("The waiting room is not available in this version.");
-    (void)notice.run();
+void LobbyScreen::runWaitingRoom(const LobbyRoomOrder& order) { (void)makeWaitingRoom(order)->run(); }
+
+std::unique_ptr<WaitingScreen> LobbyScreen::makeWaitingRoom(const LobbyRoomOrder& order) const {
+    WaitingRoomServices room;
+    room.service = services.service;
+    room.matchFactory = services.matchFactory;
+    room.gamePort = services.gamePort;
+    WaitingRoomSetup setup;
+    setup.mode = order.mode == LobbyRoomOrder::Mode::Host ? WaitingMode::Host : WaitingMode::Join;
+    setup.userName = order.userName;
+    setup.aircraftName = order.aircraftName;
+    setup.rank = order.rank;
+    setup.gameName = order.gameName;
+    setup.landscapeName = order.landscapeName;
+    setup.playerCount = order.playerCount;
+    setup.hostAddress = order.hostAddress;
+    return std::make_unique<WaitingScreen>(std::move(room), std::move(setup));
 }
 
 void LobbyScreen::render() {

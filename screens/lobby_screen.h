@@ -27,7 +27,9 @@
 #include "game/chat_filter.h"
 #include "net/web_request.h"
 #include "screens/lobby_replies.h"
+#include "screens/match_hand_over.h"
 #include "screens/service_address.h"
+#include "screens/waiting_screen.h"
 
 namespace screens {
 
@@ -43,8 +45,10 @@ enum class LobbyRequestKind : int {
 struct LobbyServices {
     ServiceAddress service;
     // The machine's own dotted IPv4 address, which a hosted game is registered under; none
-    // when it cannot be found.
+    // when it cannot be found. Left empty: the first address of the system's interfaces.
     std::function<std::optional<std::string>()> localAddress;
+    MatchFactory matchFactory;  // the waiting rooms'; none: the program's
+    std::uint16_t gamePort = kGamePort;
 };
 
 // What the lobby hands the waiting room it opens.
@@ -172,6 +176,8 @@ protected:
     // Opens the waiting room of the order and runs it to its end; the lobby is released
     // around it by the caller.
     virtual void runWaitingRoom(const LobbyRoomOrder& order);
+    // The waiting room of the order, not yet loaded: its mode, this pilot and the game.
+    [[nodiscard]] std::unique_ptr<WaitingScreen> makeWaitingRoom(const LobbyRoomOrder& order) const;
 
 private:
     struct Row {

@@ -182,7 +182,13 @@ void MainScreen::keys() {
     if (done) return;
     auto clicked = [this](ButtonIndex which) { return buttons[which] && buttons[which]->wasClicked(); };
     if (clicked(kInstantMatch)) openInstantMatch();
-    if (clicked(kLobby)) runChild(std::make_unique<LobbyScreen>(LobbyServices{services.service, {}}));
+    if (clicked(kLobby)) {
+        LobbyServices lobby;
+        lobby.service = services.service;
+        lobby.matchFactory = services.matchFactory;
+        lobby.gamePort = services.gamePort;
+        runChild(std::make_unique<LobbyScreen>(std::move(lobby)));
+    }
     if (clicked(kOptions)) runChild(std::make_unique<OptionsScreen>());
     if (clicked(kHelp)) {
         app::playClickSound();

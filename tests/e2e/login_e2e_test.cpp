@@ -64,7 +64,7 @@ struct MenuPlace {
     float y;
     bool enabled;
 };
-constexpr MenuPlace kMenu[] = {{"lobby", 0.222f, 0.339f, false},       {"instant match", 0.473f, 0.296f, true},
+constexpr MenuPlace kMenu[] = {{"lobby", 0.222f, 0.339f, true},       {"instant match", 0.473f, 0.296f, true},
                                {"options", 0.723f, 0.34f, true},       {"credits", 0.223f, 0.59f, true},
                                {"help", 0.473f, 0.63f, true},          {"pilot statistics", 0.098f, 0.671f, true},
                                {"high scores", 0.849f, 0.671f, true},  {"quit", 0.723f, 0.59f, true}};

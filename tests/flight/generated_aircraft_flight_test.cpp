@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,8 +41,9 @@ d3dx::Vector3 column(const dReal* r, int c) {
 }
 
 float dot(d3dx::Vector3 a, d3dx::Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float square(float v) { return v * v; }
 
-constexpr float kDeg = 57.29578f;
+constexpr float kDegreesPerRadian = 57.29578f;
 
 FlightState stateOf(Aircraft& craft) {
     dBodyID body = craft.rootBody()->body;
@@ -56,9 +56,9 @@ FlightState stateOf(Aircraft& craft) {
     FlightState s;
     s.position = craft.craftPosition();
     s.velocity = craft.craftLinearVelocity();
-    s.pitchDeg = std::asin(std::clamp(forward.y, -1.0f, 1.0f)) * kDeg;
-    s.rollDeg = std::atan2(-side.y, up.y) * kDeg;
-    s.headingDeg = std::atan2(forward.x, forward.z) * kDeg;
+    s.pitchDeg = std::asin(std::clamp(forward.y, -1.0f, 1.0f)) * kDegreesPerRadian;
+    s.rollDeg = std::atan2(-side.y, up.y) * kDegreesPerRadian;
+    s.headingDeg = std::atan2(forward.x, forward.z) * kDegreesPerRadian;
     // The frame is left-handed (x right, y up, z forward): a positive turn about x
     // lowers the nose, about z lowers the left wing.
     s.pitchRate = -dot(omega, side);
@@ -74,6 +74,23 @@ float wrapDeg(float a) {
     while (a < -180.0f) a += 360.0f;
     return a;
 }
+
+// How hard the scripted pilot works the stick: per degree of attitude error, per
+// rad/s of rate, and how fast it trims the elevator (per second, per unit of pitch
+// command).
+struct PilotGains {
+    float roll = 1.0f / 30.0f;
+    float pitch = 1.0f / 15.0f;
+    float rollRate = 0.3f;
+    float pitchRate = 0.5f;
+    float trimRate = 0.5f;
+    // The attitude terms by k, the damping terms by its root: a fast craft answers its
+    // stick sooner but its rates still want damping.
+    [[nodiscard]] PilotGains scaled(float k) const {
+        const float d = std::sqrt(k);
+        return {roll * k, pitch * k, rollRate * d, pitchRate * d, trimRate};
+    }
+};
 
 // A generated aircraft over a flat field, at the start point its category takes.
 class FlightRig {
@@ -100,30 +117,23 @@ public:
         craft = loaded;
         craft->addCraftToScene(*rig.scene);
         rig.scene->placeCraftAtStart(0);
-        trace = std::getenv("QX_FLIGHT_TRACE") != nullptr;
     }
 
     void set(int channel, float share) { craft->controlBlock.setControlChannel(channel, command(share)); }
 
-    // Aileron and elevator toward a roll and pitch attitude, damped by their rates. The
-    // channels answer as the computer pilot expects: aileron + rolls left, elevator +
-    // lowers the nose.
-    void holdAttitude(const FlightState& s, float rollDeg, float pitchDeg, float rollGain = 1.0f / 30.0f,
-                      float pitchGain = 1.0f / 15.0f, float rateGain = 0.3f) {
-        set(0, -(rollDeg - s.rollDeg) * rollGain + rateGain * s.rollRate);
-        set(1, -(pitchDeg - s.pitchDeg) * pitchGain + std::max(rateGain, 0.5f) * s.pitchRate);
+    // Aileron and elevator toward a roll and pitch attitude, damped by their rates, the
+    // elevator trimmed as the pitch error persists. The channels answer as the computer
+    // pilot expects: aileron + rolls left, elevator + lowers the nose.
+    void holdAttitude(const FlightState& s, float rollDeg, float pitchDeg, const PilotGains& g = {}) {
+        const float pitchCommand = -(pitchDeg - s.pitchDeg) * g.pitch;
+        elevatorTrim = std::clamp(elevatorTrim + pitchCommand * g.trimRate * kSceneStepS, -0.7f, 0.7f);
+        set(0, -(rollDeg - s.rollDeg) * g.roll + g.rollRate * s.rollRate);
+        set(1, pitchCommand + g.pitchRate * s.pitchRate + elevatorTrim);
     }
 
     FlightState step() {
         rig.scene->physicsStep(kSceneStepS);
-        ++steps;
-        const FlightState s = stateOf(*craft);
-        if (trace && steps % 50 == 0) {
-            std::printf("%6.1f s  pos %7.1f %6.1f %7.1f  speed %5.1f  pitch %6.1f roll %6.1f head %6.1f\n",
-                        steps / static_cast<float>(kStepsPerSecond), s.position.x, s.position.y, s.position.z,
-                        std::sqrt(dot(s.velocity, s.velocity)), s.pitchDeg, s.rollDeg, s.headingDeg);
-        }
-        return s;
+        return stateOf(*craft);
     }
 
     [[nodiscard]] std::string brokenParts() const {
@@ -136,8 +146,7 @@ public:
 
     PhysicsSceneRig rig;
     Aircraft* craft = nullptr;
-    int steps = 0;
-    bool trace = false;
+    float elevatorTrim = 0.0f;
 };
 
 std::string testName(const ::testing::TestParamInfo<const char*>& info) {
@@ -155,7 +164,6 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
     ASSERT_NE(f.craft, nullptr);
     const FlightState start = f.step();
     constexpr float kLevelM = 50.0f;
-    f.set(2, 1.0f);
     float trim = 0.0f;
     float liftOffS = -1.0f;
     float levelS = -1.0f;
@@ -172,18 +180,22 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
         const float height = s.position.y - start.position.y;
         const bool rolling = height < 1.0f && liftOffS < 0.0f;
         if (!rolling && liftOffS < 0.0f) liftOffS = t;
-        const float speed = std::sqrt(dot(s.velocity, s.velocity));
-        float pitchTarget = s.pitchDeg;
-        if (!rolling || speed > 15.0f) pitchTarget = 8.0f;
+        // A three-point take-off: the stick held back keeps a tail-dragger's tail down
+        // (and its wheels behind the centre of gravity from swinging it round) and
+        // raises a nose wheel; the craft flies off when it is fast enough.
+        float pitchTarget = rolling ? 12.0f : 8.0f;
+        // The throttle opened over the first seconds, as a pilot would.
+        if (levelS < 0.0f) f.set(2, std::min(1.0f, t / 2.0f));
         if (height > 3.0f) {
             // Climb rate toward the level height, pitch toward the climb.
             const float err = kLevelM - height;
-            trim = std::clamp(trim + 0.02f * err * kSceneStepS, -5.0f, 8.0f);
-            pitchTarget = std::clamp(0.4f * err - 2.0f * s.velocity.y, -8.0f, 12.0f) + trim;
+            if (std::abs(err) < 25.0f) trim = std::clamp(trim + 0.05f * err * kSceneStepS, -5.0f, 8.0f);
+            pitchTarget = std::clamp(0.5f * err - 3.0f * s.velocity.y, -8.0f, 12.0f) + trim;
         }
         if (levelS < 0.0f && height > kLevelM - 3.0f) levelS = t;
-        const bool level = levelS >= 0.0f && t > levelS + 10.0f && t <= levelS + 40.0f;
-        const bool turning = levelS >= 0.0f && t > levelS + 40.0f;
+        // 30 s of level flight once the climb has levelled off, then the turn.
+        const bool level = levelS >= 0.0f && t > levelS + 15.0f && t <= levelS + 45.0f;
+        const bool turning = levelS >= 0.0f && t > levelS + 45.0f;
         if (level) {
             levelLowM = std::min(levelLowM, height);
             levelHighM = std::max(levelHighM, height);
@@ -196,8 +208,19 @@ TEST_P(PoweredAircraftFlight, TakesOffClimbsHoldsLevelAndTurns) {
             lowestInTurnM = std::min(lowestInTurnM, height);
             if (turnedDeg >= 120.0f) break;
         }
-        f.holdAttitude(s, turning ? 30.0f : 0.0f, pitchTarget);
-        f.set(3, rolling ? 0.05f * wrapDeg(start.headingDeg - s.headingDeg) - 0.5f * s.yawRate : 0.0f);
+        // The surfaces bite with the square of the speed: so much less stick when fast.
+        // No trim is found on the runway, where the wheels hold the attitude.
+        const float speed = std::sqrt(dot(s.velocity, s.velocity));
+        PilotGains gains = PilotGains{}.scaled(std::clamp(square(15.0f / speed), 0.2f, 1.5f));
+        if (rolling) {
+            // Firm back stick against the wheels, easing as the nose reaches its angle,
+            // and checked as soon as the nose moves: a fast craft rotates at once.
+            gains.pitch = 1.0f / 3.0f;
+            gains.pitchRate = 2.0f;
+            gains.trimRate = 0.0f;
+        }
+        f.holdAttitude(s, turning ? 30.0f : 0.0f, pitchTarget, gains);
+        f.set(3, (rolling ? 0.05f * wrapDeg(start.headingDeg - s.headingDeg) : 0.0f) - 0.5f * s.yawRate);
     }
     EXPECT_GE(liftOffS, 0.0f) << "it never left the runway";
     EXPECT_LT(liftOffS, 30.0f);
@@ -222,10 +245,11 @@ TEST(HelicopterFlight, LiftsOffAndHovers) {
     const FlightState start = f.step();
     constexpr float kHoverM = 5.0f;
     constexpr float kSpinUpS = 4.0f;
-    constexpr float kSettleS = 15.0f;
-    float integral = 0.0f;
     constexpr float kClimbedS = 10.0f;
+    constexpr float kSettleS = 15.0f;
+    float heightIntegral = 0.0f;
     float driftIntegral[2] = {0.0f, 0.0f};
+    // The point it holds: where it stands, then where it is once it has climbed.
     d3dx::Vector3 holdAt = start.position;
     d3dx::Vector3 settled{};
     float widestM = 0.0f;
@@ -235,22 +259,23 @@ TEST(HelicopterFlight, LiftsOffAndHovers) {
         ASSERT_FALSE(f.craft->dead) << "broke at " << i * kSceneStepS << " s: " << f.brokenParts();
         const float t = static_cast<float>(i) * kSceneStepS;
         const float err = start.position.y + kHoverM - s.position.y;
-        if (t > kSpinUpS) integral += err * kSceneStepS;
-        f.set(2, t < kSpinUpS ? -1.0f : std::clamp(-0.5f + 0.2f * err - 0.5f * s.velocity.y + 0.1f * integral, -1.0f, 1.0f));
-        // Drift and offset in the craft's heading frame: ahead and to the right.
-        // The point it holds: where it stands, then where it is once it has climbed.
+        if (t > kSpinUpS) heightIntegral += err * kSceneStepS;
+        // Collective at its least while the rotor spins up.
+        f.set(2, t < kSpinUpS ? -1.0f
+                              : std::clamp(-0.5f + 0.2f * err - 0.5f * s.velocity.y + 0.1f * heightIntegral, -1.0f, 1.0f));
         if (i == static_cast<int>(kClimbedS * kStepsPerSecond)) holdAt = s.position;
+        // Drift and offset in the craft's heading frame: ahead and to the right.
         const d3dx::Vector3 d = s.position - holdAt;
-        const float h = s.headingDeg / kDeg;
+        const float h = s.headingDeg / kDegreesPerRadian;
         const float aheadV = s.velocity.z * std::cos(h) + s.velocity.x * std::sin(h);
         const float rightV = s.velocity.x * std::cos(h) - s.velocity.z * std::sin(h);
         const float aheadD = d.z * std::cos(h) + d.x * std::sin(h);
         const float rightD = d.x * std::cos(h) - d.z * std::sin(h);
         driftIntegral[0] += aheadD * kSceneStepS;
         driftIntegral[1] += rightD * kSceneStepS;
-        const float pitchTarget = std::clamp(5.0f * aheadV + 0.6f * aheadD + 0.05f * driftIntegral[0], -15.0f, 15.0f);
-        const float rollTarget = std::clamp(-5.0f * rightV - 0.6f * rightD - 0.05f * driftIntegral[1], -15.0f, 15.0f);
-        f.holdAttitude(s, rollTarget, pitchTarget, 1.0f / 8.0f, 1.0f / 8.0f, 0.5f);
+        const float pitchTarget = std::clamp(8.0f * aheadV + aheadD + 0.1f * driftIntegral[0], -15.0f, 15.0f);
+        const float rollTarget = std::clamp(-8.0f * rightV - rightD - 0.1f * driftIntegral[1], -15.0f, 15.0f);
+        f.holdAttitude(s, rollTarget, pitchTarget, {1.0f / 12.0f, 1.0f / 12.0f, 0.3f, 0.3f, 0.0f});
         f.set(3, 0.0f);
         if (t < kSettleS) {
             settled = s.position;

@@ -127,7 +127,12 @@ TEST_F(MainScreenTest, LoadsEightButtonsOverItsPictureWithOnlyTheOpenableOnesEna
 TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     app::globalSettings().firstUse = false;
     game::globalPilotStats().userName = "pilot7";
-    NotingMenu screen({service});
+    screens::MainScreenServices menuServices{service};
+    menuServices.matchFactory = [](const screens::MatchHandOver&, net::NetPeer&) {
+        return std::unique_ptr<screens::MultiplayerMatch>();
+    };
+    menuServices.gamePort = 4123;
+    NotingMenu screen(menuServices);
     ASSERT_EQ(screen.load(), S_OK);
     click(screen, *screen.button(MainScreen::kCredits));
     click(screen, *screen.button(MainScreen::kHighScores));
@@ -145,6 +150,12 @@ TEST_F(MainScreenTest, ButtonsOpenTheirScreensAndQuitEndsTheMenu) {
     const auto* lobby = dynamic_cast<screens::LobbyScreen*>(screen.children[4].get());
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->lobbyServices().service, service);
+    // The lobby's waiting rooms play on the menu's port with its matches, and register a
+    // game under the system's own address.
+    EXPECT_EQ(lobby->lobbyServices().gamePort, 4123);
+    EXPECT_TRUE(lobby->lobbyServices().matchFactory);
+    ASSERT_TRUE(lobby->lobbyServices().localAddress);
+    EXPECT_TRUE(lobby->lobbyServices().localAddress().has_value());
     EXPECT_EQ(screen.loadsAfterChild, 5);
 
     start.write("help/English_Help.html", "<html></html>");

@@ -86,6 +86,36 @@ inline screens::MatchFactory recordingFactory(MatchRecord& record) {
     };
 }
 
+// A port nobody listens on just now. The socket layer must be started.
+inline std::uint16_t freeTcpPort() {
+    const net::Socket probe = net::nlOpen(0, net::kTcpStream);
+    net::Address local;
+    EXPECT_TRUE(net::nlGetLocalAddr(probe, local));
+    (void)net::nlClose(probe);
+    return local.port;
+}
+
+// A hand-made client of the room listening on `port` of this machine.
+inline std::unique_ptr<KeepingPeer> connectKeepingClient(std::uint16_t port) {
+    auto client = std::make_unique<KeepingPeer>();
+    client->hostConnection = net::nlOpen(0, net::kTcpStream);
+    EXPECT_TRUE(net::nlConnect(client->hostConnection, net::Address{0x7F000001u, port, true}));
+    client->active = true;
+    return client;
+}
+
+// One entry of a player list, or a client's own player data.
+inline net::InitPlayerDataMsg playerEntry(int slot, bool own, const std::string& name, const std::string& aircraft,
+                                          int rank) {
+    net::InitPlayerDataMsg e;
+    e.playerSlot = static_cast<std::int8_t>(slot);
+    e.ownSlot = own ? 1 : 0;
+    e.rank = static_cast<std::int8_t>(rank);
+    e.setUserName(name);
+    e.setAircraftName(aircraft);
+    return e;
+}
+
 // A room whose console lines do not pause but are all kept, clearing or not, and whose
 // notices are kept, not shown.
 class TestRoom : public screens::WaitingScreen {
@@ -129,13 +159,7 @@ protected:
         app::startupData().landscapeNames.clear();
     }
 
-    static std::uint16_t freePort() {
-        const net::Socket probe = net::nlOpen(0, net::kTcpStream);
-        net::Address local;
-        EXPECT_TRUE(net::nlGetLocalAddr(probe, local));
-        (void)net::nlClose(probe);
-        return local.port;
-    }
+    static std::uint16_t freePort() { return freeTcpPort(); }
 
     struct Room {
         std::unique_ptr<TestRoom> screen;
@@ -206,22 +230,10 @@ protected:
     }
 
     // A hand-made client of the room on `port`.
-    std::unique_ptr<KeepingPeer> connectClient() const {
-        auto client = std::make_unique<KeepingPeer>();
-        client->hostConnection = net::nlOpen(0, net::kTcpStream);
-        EXPECT_TRUE(net::nlConnect(client->hostConnection, net::Address{0x7F000001u, port, true}));
-        client->active = true;
-        return client;
-    }
+    std::unique_ptr<KeepingPeer> connectClient() const { return connectKeepingClient(port); }
     static net::InitPlayerDataMsg entry(int slot, bool own, const std::string& name, const std::string& aircraft,
                                         int rank) {
-        net::InitPlayerDataMsg e;
-        e.playerSlot = static_cast<std::int8_t>(slot);
-        e.ownSlot = own ? 1 : 0;
-        e.rank = static_cast<std::int8_t>(rank);
-        e.setUserName(name);
-        e.setAircraftName(aircraft);
-        return e;
+        return playerEntry(slot, own, name, aircraft, rank);
     }
     // True while the handle names an open socket (the fixture keeps the layer started).
     static bool isOpen(net::Socket socket) { return net::nlGetSocketStat(socket, net::SocketStat::BytesSent) >= 0; }

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     std::string error;
     bool ok = true;
     for (const aircraftgen::AircraftDesign& design : aircraftgen::aircraftDesigns()) {
-        const aircraftgen::AircraftArt art = aircraftgen::makeAircraftArt(design);
+        aircraftgen::AircraftArt art = aircraftgen::makeAircraftArt(design);
+        aircraftgen::balanceOnOrigin(art.airframe.plan, design.flight);
         const modelgen::ModelSpec spec = aircraftgen::flightModel(art.airframe.plan, design.flight, world);
         ok = modelgen::writeModelFolder(models, spec, error) &&
              aircraftgen::writeAircraftArt(models / design.name, art, error);

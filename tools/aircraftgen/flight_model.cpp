@@ -109,8 +109,10 @@ PitchBalance pitchBalance(const AircraftPlan& plan) {
     double area = 0.0;
     double span = 0.0;
     for (const PlanPart& p : plan.parts) {
-        if (!p.planform || !isLevel(p) || p.role == PartRole::Propeller || p.role == PartRole::Rotor ||
-            p.role == PartRole::TailRotor) {
+        // Fixed surfaces and the all-moving ones on the fuselage; a surface hinged on a
+        // wing or tail counts with the panel it is cut from (whose planform holds it).
+        const bool allMoving = p.role == PartRole::ControlSurface && p.parent == 0;
+        if (!p.planform || !isLevel(p) || (p.role != PartRole::Wing && !allMoving)) {
             continue;
         }
         float w = liftSlope(*p.planform) * planformArea(*p.planform);
@@ -127,6 +129,38 @@ PitchBalance pitchBalance(const AircraftPlan& plan) {
     return out;
 }
 
+d3dx::Vector3 centreOfGravity(const AircraftPlan& plan, const FlightTuning& tuning) {
+    if (plan.craftKind == kCraftKindRotor) {
+        for (const PlanPart& p : plan.parts) {
+            if (p.role == PartRole::Rotor) return {p.offset.x, tuning.centreOfGravityYM, p.offset.z};
+        }
+    }
+    const PitchBalance balance = pitchBalance(plan);
+    return {0.0f, tuning.centreOfGravityYM, balance.neutralPointZM - tuning.staticMargin * balance.meanChordM};
+}
+
+void balanceOnOrigin(AircraftPlan& plan, const FlightTuning& tuning) {
+    const Vector3 cg = centreOfGravity(plan, tuning);
+    for (std::size_t i = 0; i < plan.parts.size(); ++i) {
+        PlanPart& p = plan.parts[i];
+        if (p.hinge) p.hinge->anchorM = p.hinge->anchorM - cg;
+        if (p.engine) p.engine->exhaustM = p.engine->exhaustM - cg;
+        if (i != 0) {
+            p.offset = p.offset - cg;
+            continue;
+        }
+        // The root's frame is the craft's, at the origin: its mesh and shapes move instead.
+        for (d3dx::MeshVertex& v : p.mesh.vertices) v.position = v.position - cg;
+        for (ShapeSpec& shape : p.shapes) {
+            shape.centre = shape.centre - cg;
+            for (Vector3& corner : shape.corners) corner = corner - cg;
+        }
+    }
+    for (Gun& g : plan.guns) g.muzzleM = g.muzzleM - cg;
+    for (Vector3& m : plan.mountPoints) m = m - cg;
+    plan.viewPointM = plan.viewPointM - cg;
+}
+
 modelgen::ModelSpec flightModel(const AircraftPlan& plan, const FlightTuning& tuning, dWorldID world) {
     modelgen::ModelSpec model;
     model.name = plan.name;
@@ -141,19 +175,13 @@ modelgen::ModelSpec flightModel(const AircraftPlan& plan, const FlightTuning& tu
         if (plan.parts[i].role == PartRole::Engine) engineIndex = static_cast<int>(i);
     }
 
-    // The centre of gravity, and the craft's mass and inertia about it.
-    const PitchBalance balance = pitchBalance(plan);
-    Vector3 cg{0.0f, tuning.centreOfGravityYM, balance.neutralPointZM - tuning.staticMargin * balance.meanChordM};
-    if (plan.craftKind == kCraftKindRotor) {
-        for (const PlanPart& p : plan.parts) {
-            if (p.role == PartRole::Rotor) cg = {p.offset.x, tuning.centreOfGravityYM, p.offset.z};
-        }
-    }
+    // The craft's mass and inertia about its origin, where balanceOnOrigin put the centre
+    // of gravity.
     float mass = 0.0f;
     Vector3 inertia{};
     for (const PlanPart& p : plan.parts) {
         const float m = std::max(p.suggestedMassKg, 0.001f);
-        const Vector3 d = p.offset - cg;
+        const Vector3 d = p.offset;
         mass += m;
         // Each part as a slab of its own size at its place.
         const Vector3 s = p.sizeM;
@@ -193,7 +221,6 @@ modelgen::ModelSpec flightModel(const AircraftPlan& plan, const FlightTuning& tu
                 record.area = record.darea = std::max(0.6f * p.sizeM.x * p.sizeM.y, 1e-3f);
                 record.mass = record.defMass = mass;
                 record.inertia = record.defInertia = inertia;
-                record.centreOffset = record.defCentreOffset = cg;
                 break;
             case PartRole::Strut:
             case PartRole::Skid:
@@ -302,8 +329,10 @@ modelgen::ModelSpec flightModel(const AircraftPlan& plan, const FlightTuning& tu
                 type = flight::kJointHinge;
                 j.anchor = h.anchorM;
                 j.axis1 = h.axis;
-                j.maxAngle = h.maxAngleDeg;
                 j.inputCount = static_cast<std::int32_t>(std::min<std::size_t>(h.inputs.size(), flight::kMaxJointInputs));
+                // The joint turns by the mean of its inputs: a mixing surface (elevon,
+                // taileron) gets the travel that gives each input its own full throw.
+                j.maxAngle = h.maxAngleDeg * static_cast<float>(std::max(j.inputCount, 1));
                 for (int k = 0; k < j.inputCount; ++k) {
                     j.inputs[static_cast<std::size_t>(k)] = {h.inputs[static_cast<std::size_t>(k)].channel,
                                                              h.inputs[static_cast<std::size_t>(k)].weight};
