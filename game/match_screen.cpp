@@ -15,6 +15,7 @@
 #include "flight/weapons/pickup.h"
 #include "game/aircraft_model.h"
 #include "game/avatar_file.h"
+#include "game/match_computer_pilot.h"
 #include "game/physics_flight_world.h"
 #include "platform/base/log.h"
 
@@ -78,7 +79,10 @@ LoadedAircraft loadDefaultAircraftModel(flight::PhysicsScene& scene, std::int32_
         error = "aircraft " + std::to_string(aircraftIndex) + " does not load (the log says why)";
         return {};
     }
-    return {craft, nullptr};
+    // Every aircraft gets its pilot, human-flown ones too: a slot whose player leaves or
+    // falls silent is handed to the computer mid-match.
+    const std::string& name = context.aircraftNames[static_cast<std::size_t>(aircraftIndex)];
+    return {craft, makeMatchAiPilot(scene, *craft, context.startFolder.subfolder(kModelsFolderName), name)};
 }
 
 // ---- construction ----
@@ -198,6 +202,8 @@ void MatchScreen::release() {
     // The display's view forgets the scene before the world goes.
     flightView.setScene(nullptr);
     flightView.setDisplayPoses(displayPoses);
+    // The pilots hold their aircraft, which go with the world.
+    for (MatchPlayer& p : players) p.pilot.reset();
     FlightScreen::release();
     for (MatchPlayer& p : players) {
         p.aircraft = nullptr;
