@@ -202,4 +202,10 @@ d3dx::Matrix MatchNetworkScreenSide::remoteDisplayPose(MatchScreen& match, int s
 
 void MatchNetworkScreenSide::recordPositionHistory(MatchScreen& match) { bind(match).recordPositionHistory(); }
 
+void MatchNetworkScreenSide::beginGameOver(MatchScreen& match) { bind(match).beginGameOver(); }
+
+bool MatchNetworkScreenSide::closingFrame(MatchScreen& match, std::int32_t frameMs) {
+    return bind(match).closingFrame(frameMs);
+}
+
 }  // namespace game

@@ -27,6 +27,8 @@ public:
     void checkSilentPlayers(MatchScreen& match) override;
     [[nodiscard]] d3dx::Matrix remoteDisplayPose(MatchScreen& match, int slot, const d3dx::Matrix& simulated) override;
     void recordPositionHistory(MatchScreen& match) override;
+    void beginGameOver(MatchScreen& match) override;
+    [[nodiscard]] bool closingFrame(MatchScreen& match, std::int32_t frameMs) override;
 
     // Null until the first hook has run.
     [[nodiscard]] MatchNetworkPlay* play() const { return netPlay.get(); }

@@ -68,6 +68,8 @@ d3dx::Matrix MatchNetworkSide::remoteDisplayPose(MatchScreen&, int, const d3dx::
     return simulated;
 }
 void MatchNetworkSide::recordPositionHistory(MatchScreen&) {}
+void MatchNetworkSide::beginGameOver(MatchScreen&) {}
+bool MatchNetworkSide::closingFrame(MatchScreen&, std::int32_t) { return false; }
 
 // ---- the default aircraft loader ----
 

@@ -165,6 +165,11 @@ public:
     [[nodiscard]] virtual d3dx::Matrix remoteDisplayPose(MatchScreen& match, int slot, const d3dx::Matrix& simulated);
     // After each world step.
     virtual void recordPositionHistory(MatchScreen& match);
+    // Once, in the first frame of the game over: nothing more is sent by the polls.
+    virtual void beginGameOver(MatchScreen& match);
+    // Each game-over frame after the peer's poll, until it returns false: the closing
+    // exchange of scores and farewells.
+    [[nodiscard]] virtual bool closingFrame(MatchScreen& match, std::int32_t frameMs);
 };
 
 // Where and how the match runs, given by its maker.
@@ -374,6 +379,9 @@ public:
     bool mayLeave = false;
     bool endOfMatchDone = false;
     bool gameOver = false;
+    // The network side's closing exchange has begun, and is still running.
+    bool closingBegun = false;
+    bool closingRunning = false;
     std::int32_t timeSinceGameOverMs = 0;
     bool chatEntryOpen = false;
     std::unique_ptr<net::WebRequest> uploadRequest;

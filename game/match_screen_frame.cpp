@@ -244,6 +244,16 @@ void MatchScreen::updateGameOver() {
     worldRunning = false;
     gameOver = true;
     timeSinceGameOverMs += frame;
+    if (!closingBegun) {
+        closingBegun = true;
+        closingRunning = true;
+        network->beginGameOver(*this);
+    }
+    // The peer still reads and hands on what arrives while the closing scores go round.
+    if (closingRunning) {
+        netPeerPoll();
+        closingRunning = network->closingFrame(*this, frame);
+    }
     endMatch();
     showUploadStatus();
     quitPromptShown = false;

@@ -1,12 +1,14 @@
 // The network play as a match screen's network side, on the generated landscape and
 // aircraft: remote inputs catch the real world up, a late correction is flown on by ODE and
 // drawn smoothed, chat, a kill and a silent player reach the screen, the screen's timers
-// start again, and a client whose host leaves plays on as host.
+// start again, a client whose host leaves plays on as host, and the host's closing exchange
+// at the game over reaches a connected client.
 
 #include "game/match_network_screen_side.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/game/match_network_star.h"
 #include "tests/game/match_rig.h"
 
 namespace {
@@ -93,6 +95,57 @@ TEST_F(NetworkScreenSideTest, AClientWhoseHostLeavesPlaysOnAsHost) {
     EXPECT_TRUE(m.players[0].aircraft->computerPiloted);
     EXPECT_FALSE(m.players[1].aircraft->computerPiloted);
     EXPECT_TRUE(m.players[2].aircraft->computerPiloted);
+}
+
+TEST_F(NetworkScreenSideTest, TheHostSendsItsClosingScoresAndFarewellTwoSecondsAfterTheGameOver) {
+    ASSERT_TRUE(net::nlInit());
+    game::MatchServices given = services();
+    auto side = std::make_unique<game::MatchNetworkScreenSide>();
+    network = side.get();
+    given.networkSide = std::move(side);
+    matchtest::RecordingMatch& m = makeMatch(2, 2, true, 0, std::move(given));
+    m.active = true;
+    m.listeningSocket = net::nlOpen(0, net::kTcpStream);
+    ASSERT_TRUE(net::nlListen(m.listeningSocket));
+    net::Address local;
+    ASSERT_TRUE(net::nlGetLocalAddr(m.listeningSocket, local));
+    auto client = std::make_unique<gametest::RecordingPeer>();
+    client->hostConnection = net::nlOpen(0, net::kTcpStream);
+    ASSERT_TRUE(net::nlConnect(client->hostConnection, net::Address{0x7F000001u, local.port, true}));
+    client->active = true;
+    ASSERT_TRUE(gametest::waitFor([&] {
+        m.netPeerAccept();
+        return m.clientCount == 1;
+    }));
+    ASSERT_EQ(m.load(), S_OK);
+    pastIntro();
+    const auto received = [&](net::MessageType type) {
+        client->netPeerPoll();
+        return std::count_if(client->received.begin(), client->received.end(),
+                             [&](const auto& r) { return r.type == type; });
+    };
+
+    m.matchLengthMs = 0;
+    while (!m.gameOver) matchFrame(20);
+    client->netPeerPoll();  // what was sent while the match ran
+    client->received.clear();
+    for (int i = 0; i < 15; ++i) matchFrame(100);
+    EXPECT_EQ(received(net::MessageType::Disconnect), 0) << "the host still reads its clients";
+    EXPECT_TRUE(m.closingRunning);
+    ASSERT_TRUE(gametest::waitFor([&] {
+        matchFrame(100);
+        return received(net::MessageType::Disconnect) == 1;
+    }));
+    EXPECT_GE(m.timeSinceGameOverMs, game::kHostClosingMs);
+    ASSERT_EQ(received(net::MessageType::Scores), 1);
+    EXPECT_EQ(client->received.front().type, net::MessageType::Scores) << "the closing scores come first";
+    EXPECT_FALSE(m.closingRunning);
+    for (int i = 0; i < 5; ++i) matchFrame(100);
+    EXPECT_EQ(received(net::MessageType::Disconnect), 1) << "a farewell once";
+
+    match.reset();
+    client.reset();
+    net::nlShutdown();
 }
 
 }  // namespace
