@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -43,21 +44,38 @@ std::string caseName(const ::testing::TestParamInfo<WreckCase>& info) {
 
 class WreckFalls : public ::testing::TestWithParam<WreckCase> {};
 
-TEST_P(WreckFalls, DescendsAndNoPartGainsEnergy) {
-    const char* data = std::getenv("QX_DATA_DIR");
-    ASSERT_NE(data, nullptr) << "QX_DATA_DIR names no data folder";
+// A generated aircraft over a flat field, placed at its runway start.
+struct WreckRig {
+    explicit WreckRig(const char* name) {
+        const char* data = std::getenv("QX_DATA_DIR");
+        if (data == nullptr) {
+            ADD_FAILURE() << "QX_DATA_DIR names no data folder";
+            return;
+        }
+        rig.ground(0.0f, kFieldHalfM);
+        rig.grids(kFieldHalfM);
+        EXPECT_TRUE(rig.scene->addStartPoint({{0.0f, 0.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, true}, 0));
+        Aircraft* loaded = rig.scene->addAircraft();
+        std::string error;
+        const AircraftAssets assets{sys::ContentFolder(std::string(data)).subfolder("models"), &rig.device(),
+                                    &rig.sceneRig.textures, nullptr};
+        if (loaded == nullptr || loadAircraft(*loaded, name, assets, error) != 0) {
+            ADD_FAILURE() << name << " does not load: " << error;
+            return;
+        }
+        craft = loaded;
+        craft->addCraftToScene(*rig.scene);
+        rig.scene->placeCraftAtStart(0);
+    }
     PhysicsSceneRig rig;
-    rig.ground(0.0f, kFieldHalfM);
-    rig.grids(kFieldHalfM);
-    ASSERT_TRUE(rig.scene->addStartPoint({{0.0f, 0.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, true}, 0));
-    Aircraft* craft = rig.scene->addAircraft();
-    ASSERT_NE(craft, nullptr);
-    std::string error;
-    const AircraftAssets assets{sys::ContentFolder(std::string(data)).subfolder("models"), &rig.device(),
-                                &rig.sceneRig.textures, nullptr};
-    ASSERT_EQ(loadAircraft(*craft, GetParam().craft, assets, error), 0) << error;
-    craft->addCraftToScene(*rig.scene);
-    rig.scene->placeCraftAtStart(0);
+    Aircraft* craft = nullptr;
+};
+
+TEST_P(WreckFalls, DescendsAndNoPartGainsEnergy) {
+    WreckRig w(GetParam().craft);
+    ASSERT_NE(w.craft, nullptr);
+    PhysicsSceneRig& rig = w.rig;
+    Aircraft* craft = w.craft;
     craft->moveCraft({0.0f, kFlyingHeightM, -1500.0f});
     craft->setCraftLinearVelocity({0.0f, 0.0f, kCruiseMps});
 
@@ -97,6 +115,36 @@ TEST_P(WreckFalls, DescendsAndNoPartGainsEnergy) {
         EXPECT_LE(specificEnergy(part), energyAtBreak[static_cast<std::size_t>(i)] + 50.0f)
             << part.name << (part.brokenOff ? " (broken off)" : " (attached)");
     }
+}
+
+// Flown nose down into the field at full throttle: the turning propeller strikes the
+// ground and breaks off. The strike pushes the craft back off the ground, no more than
+// the ground pushed the blades; it must not throw the wreck up into the sky.
+TEST(WreckFalls, PropellerStrikingTheGroundDoesNotLaunchTheCraft) {
+    WreckRig w("Cessna");
+    ASSERT_NE(w.craft, nullptr);
+    Aircraft& craft = *w.craft;
+    craft.controlBlock.setControlChannel(2, 1000);
+    // The engine runs up on the runway, wheels down.
+    for (int i = 0; i < 2 * kStepsPerSecond; ++i) w.rig.scene->physicsStep(kSceneStepS);
+    ASSERT_FALSE(craft.dead);
+    // A negative turn about x lowers the nose.
+    craft.setCraftRotation(d3dx::matrixRotationX(-0.6f));
+    craft.moveCraft({0.0f, 3.0f, -1500.0f});
+    craft.setCraftLinearVelocity({0.0f, -8.0f, 20.0f});
+    float highestAfterBreakM = -1e9f;
+    float heightAtBreakM = 0.0f;
+    for (int i = 0; i < 5 * kStepsPerSecond; ++i) {
+        const bool wasDead = craft.dead;
+        w.rig.scene->physicsStep(kSceneStepS);
+        const float y = craft.rootBody()->bodyPosition().y;
+        if (craft.dead && !wasDead) heightAtBreakM = y;
+        if (craft.dead) highestAfterBreakM = std::max(highestAfterBreakM, y);
+    }
+    ASSERT_TRUE(craft.dead) << "the propeller struck the ground";
+    // Struck at about 5 m/s into the ground, the craft may bounce a little; a push past
+    // the ground's own throws it up metres (and at speed, tens of metres).
+    EXPECT_LT(highestAfterBreakM, heightAtBreakM + 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, WreckFalls,
