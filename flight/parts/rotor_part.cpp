@@ -210,7 +210,13 @@ void RotorPart::forceCheck() {
                 const d3dx::Vector3 worldForce = fromOde(fb.f1) + fromOde(fb.f2);
                 dVector3 local;
                 dBodyVectorFromWorld(body, worldForce.x, worldForce.y, worldForce.z, local);
-                const float kick = assemblyPart()->mass * span * rotorSpeed * kStrikeForceFactor;
+                // The struck blades push back on their carrier at most as hard as what
+                // they struck pushed them: the push acts in the next world step, and
+                // beyond that bound it would launch the craft faster than it came in
+                // (mass x span x rotor speed reaches thousands of m/s^2 at full speed).
+                const float struckN = static_cast<float>(vectorLength(worldForce));
+                const float kick =
+                    std::min(assemblyPart()->mass * span * rotorSpeed * kStrikeForceFactor, struckN);
                 addForceAtRelPoint(normalizeSafe(fromOde(local)) * kick, {});
                 owner->postMessage(kMessageHit);
                 owner->breakOff(index, kBreakByForce);

@@ -40,7 +40,7 @@ TEST(ComputerPilotScenario, TakesOffAndFliesToAPickupAndCollectsIt) {
 
 TEST(ComputerPilotScenario, TwoPilotsFindEachOtherAndOneHitsTheOtherWithCannonWithinThreeMinutes) {
     // Most duels end in a missile hit first; under this seed a cannon round decides it.
-    PilotMatch m(12);
+    PilotMatch m(17);
     m.loadLandscape(kLandscape);
     m.addAircraft(kAircraft);
     m.addAircraft(kAircraft);

@@ -353,6 +353,7 @@ struct StrikeCase {
     float waterDepth;
     bool noStrike;
     bool strikes;
+    bool kickBounded = false;  // the blades' push is held to what they struck
 };
 
 void PrintTo(const StrikeCase& c, std::ostream* os) { *os << c.name; }
@@ -390,8 +391,13 @@ TEST_P(BladeStrikeTest, TurningBladesThatTouchBreakTheRotorOff) {
         EXPECT_EQ(craft.messageRecord.code, flight::kMessageHit);
         EXPECT_EQ(rotor.rotorSpeed, 0.0f);
         EXPECT_FALSE(engine->running) << "a broken rotor stops its engine";
-        // Kicked along the contact's push, by the carrier's mass x span x speed x 3.
-        expectNear(heldForce(root->body), {0.0f, root->mass * rotor.span * c.rotorSpeed * 3.0f, 0.0f}, 1e-3f);
+        // Kicked along the contact's push, by the carrier's mass x span x speed x 3, but
+        // no harder than the struck contact pushed: a harder push launches the craft.
+        const dJointFeedback& fb = rotor.contacts[0].feedback;
+        const auto struckN = static_cast<float>(flight::vectorLength(flight::fromOde(fb.f1) + flight::fromOde(fb.f2)));
+        const float formulaN = root->mass * rotor.span * c.rotorSpeed * 3.0f;
+        EXPECT_EQ(struckN < formulaN, c.kickBounded) << "struck " << struckN << " N, formula " << formulaN << " N";
+        expectNear(heldForce(root->body), {0.0f, std::min(formulaN, struckN), 0.0f}, 1e-3f);
     } else {
         EXPECT_TRUE(engine->running);
     }
@@ -401,6 +407,7 @@ TEST_P(BladeStrikeTest, TurningBladesThatTouchBreakTheRotorOff) {
 
 INSTANTIATE_TEST_SUITE_P(Contacts, BladeStrikeTest,
                          ::testing::Values(StrikeCase{"two_contacts_turning", 2, 50.0f, -1.0f, false, true},
+                                           StrikeCase{"full_speed_held_to_the_contact", 2, 1000.0f, -1.0f, false, true, true},
                                            StrikeCase{"one_contact", 1, 50.0f, -1.0f, false, false},
                                            StrikeCase{"too_slow", 2, 5.0f, -1.0f, false, false},
                                            StrikeCase{"dipping_into_water", 2, 50.0f, 0.05f, false, false},
