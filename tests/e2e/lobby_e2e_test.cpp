@@ -26,10 +26,18 @@
 #include "platform/d3dx/image.h"
 #include "platform/registry/store.h"
 #include "tests/e2e/program_tree.h"
+#include "tests/e2e/screen_areas.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using e2e::Area;
+using e2e::kH;
+using e2e::kLogin;
+using e2e::kPassword;
+using e2e::kUserName;
+using e2e::kW;
 
 using e2e::Grab;
 using e2e::kExitMs;
@@ -37,20 +45,6 @@ using e2e::kStartMs;
 using e2e::readText;
 using e2e::saveScreenshot;
 
-// No saved geometry: the window opens at 5/6 of the 1024 x 768 screen.
-constexpr int kW = 853;
-constexpr int kH = 640;
-
-struct Area {
-    float x;
-    float y;
-    float width;
-    float height;
-};
-
-constexpr Area kUserName{0.49f, 0.344f, 0.144f, 0.028f};
-constexpr Area kPassword{0.49f, 0.387f, 0.144f, 0.028f};
-constexpr Area kLogin{0.529f, 0.424f, 0.11f, 0.048f};
 constexpr Area kMenuTitle{0.35f, 0.09f, 0.3f, 0.08f};
 constexpr Area kLobbyButton{0.222f, 0.339f, 0.057f, 0.07f};
 // The lobby's widgets.

@@ -23,12 +23,20 @@
 #include "platform/d3dx/image.h"
 #include "platform/registry/store.h"
 #include "tests/e2e/program_tree.h"
+#include "tests/e2e/screen_areas.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 namespace {
+
+using e2e::Area;
+using e2e::kH;
+using e2e::kLogin;
+using e2e::kPassword;
+using e2e::kUserName;
+using e2e::kW;
 
 namespace fs = std::filesystem;
 using e2e::Grab;
@@ -37,23 +45,10 @@ using e2e::kStartMs;
 using e2e::readText;
 using e2e::saveScreenshot;
 
-// No saved geometry: the window opens at 5/6 of the 1024 x 768 screen.
-constexpr int kW = 853;
-constexpr int kH = 640;
 // The login gives up on a silent service after 15 s.
 constexpr int kTimeoutMs = 15000;
 
-struct Area {
-    float x;
-    float y;
-    float width;
-    float height;
-};
-
 // The login's widgets and the main menu's buttons, as the screens place them.
-constexpr Area kUserName{0.49f, 0.344f, 0.144f, 0.028f};
-constexpr Area kPassword{0.49f, 0.387f, 0.144f, 0.028f};
-constexpr Area kLogin{0.529f, 0.424f, 0.11f, 0.048f};
 constexpr Area kRemember{0.392f, 0.476f, 0.024f, 0.032f};
 constexpr Area kStatus{0.3f, 0.66f, 0.4f, 0.03f};
 constexpr float kMenuButtonW = 0.057f;

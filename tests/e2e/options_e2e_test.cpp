@@ -23,10 +23,18 @@
 #include "platform/d3dx/image.h"
 #include "platform/registry/store.h"
 #include "tests/e2e/program_tree.h"
+#include "tests/e2e/screen_areas.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using e2e::Area;
+using e2e::kH;
+using e2e::kLogin;
+using e2e::kPassword;
+using e2e::kUserName;
+using e2e::kW;
 
 using e2e::Grab;
 using e2e::kExitMs;
@@ -34,22 +42,9 @@ using e2e::kStartMs;
 using e2e::readText;
 using e2e::saveScreenshot;
 
-// No saved geometry: the window opens at 5/6 of the 1024 x 768 screen.
-constexpr int kW = 853;
-constexpr int kH = 640;
 constexpr int kScreenMs = 30000;
 
-struct Area {
-    float x;
-    float y;
-    float width;
-    float height;
-};
-
 // Where the screens put what the player clicks.
-constexpr Area kUserName{0.49f, 0.344f, 0.144f, 0.028f};
-constexpr Area kPassword{0.49f, 0.387f, 0.144f, 0.028f};
-constexpr Area kLogin{0.529f, 0.424f, 0.11f, 0.048f};
 constexpr Area kMenuOptions{0.723f, 0.34f, 0.057f, 0.07f};
 constexpr Area kMenuQuit{0.723f, 0.59f, 0.057f, 0.07f};
 constexpr Area kOptionsController{0.264f, 0.345f, 0.16f, 0.064f};
