@@ -73,6 +73,7 @@ void AiPilot::aiReset() {
     stoppedTime = 0.0f;
     restartRequest = false;
     waypointIndex = 0;
+    takeOffHeadingSet = false;
 }
 
 bool AiPilot::takeRestartRequest() {
@@ -163,6 +164,8 @@ void AiPilot::aiChooseMode() {
 }
 
 void AiPilot::act() {
+    // The next take-off holds the heading it begins on.
+    if (mode != AiMode::TakeOff) takeOffHeadingSet = false;
     switch (mode) {
         case AiMode::TakeOff:
             takeOff();

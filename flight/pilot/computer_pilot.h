@@ -94,6 +94,8 @@ public:
 
     // ---- behaviours (computer_pilot_route.cpp) ----
     void takeOff();
+    // The rudder toward the heading the take-off began on, so that the roll runs straight.
+    void holdTakeOffHeading();
     void pickRoute();
     void followRoute();
     void steerToWaypoint();
@@ -146,6 +148,14 @@ public:
     float rollAttitude = 0.0f;
     float fuelPercent = 0.0f;
     std::int32_t uprightSign = 1;
+    // The level heading (unit, world) the take-off began on; the rudder holds it until the
+    // take-off ends. Taken at the first take-off tick after a reset or another mode.
+    d3dx::Vector3 takeOffHeading{0.0f, 0.0f, 1.0f};
+    bool takeOffHeadingSet = false;
+    // The heading error (degrees, held heading to the right positive) of the last tick
+    // that steered for it; valid once held.
+    float takeOffHeadingOffDeg = 0.0f;
+    bool takeOffHeadingHeld = false;
 
     // ---- route ----
     std::array<d3dx::Vector3, kMaxAiWaypoints> waypoints{};

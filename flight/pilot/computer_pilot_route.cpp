@@ -33,6 +33,11 @@ constexpr float kFullThrottleBeyondM = 300.0f;
 constexpr float kPursuerRangeSq = 10000.0f;
 constexpr float kPursuerTailAngleDeg = 140.0f;
 
+// Seconds of the nose's swing rate added to the heading error the rudder works on.
+constexpr float kTakeOffYawDampingS = 0.6f;
+// Squared length of the level part of the nose direction below which it has no heading.
+constexpr float kLevelHeadingMinSq = 1e-4f;
+
 void clampUnit(float& v) { v = std::clamp(v, -1.0f, 1.0f); }
 
 }  // namespace
@@ -43,6 +48,29 @@ void AiPilot::takeOff() {
     const auto u = static_cast<float>(uprightSign);
     demand.elevator = u * (pitchAttitude - profile.takeOffAngle) / profile.pitchSensitivity;
     demand.aileron = rollAttitude / profile.rollSensitivity;
+    holdTakeOffHeading();
+}
+
+void AiPilot::holdTakeOffHeading() {
+    const d3dx::Vector3 level{forward.x, 0.0f, forward.z};
+    // Nose straight up or down: no heading to hold this tick.
+    if (d3dx::vec3LengthSq(level) < kLevelHeadingMinSq) return;
+    const d3dx::Vector3 now = normalizeSafe(level);
+    if (!takeOffHeadingSet) {
+        takeOffHeading = now;
+        takeOffHeadingSet = true;
+        takeOffHeadingHeld = false;
+    }
+    // Positive when the held heading lies to the right of the nose (x right of z).
+    const float offDeg = std::atan2(now.z * takeOffHeading.x - now.x * takeOffHeading.z,
+                                    d3dx::vec3Dot(now, takeOffHeading)) *
+                         kDegreesPerRadian;
+    const float offRateDegPerS = takeOffHeadingHeld && dt > 0.0f ? (offDeg - takeOffHeadingOffDeg) / dt : 0.0f;
+    takeOffHeadingOffDeg = offDeg;
+    takeOffHeadingHeld = true;
+    // Damped by how fast the nose swings, so that a swing is caught before it grows.
+    const float rudder = -(offDeg + kTakeOffYawDampingS * offRateDegPerS) / profile.rollSensitivity;
+    demand.rudder = std::clamp(rudder, -1.0f, 1.0f);
 }
 
 void AiPilot::stabilise(float share) {

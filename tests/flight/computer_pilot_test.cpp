@@ -248,5 +248,41 @@ TEST(AiPilotTakeOff, OnTheGroundAtRestItHoldsFullThrottleAndPullsTowardTheTakeOf
     EXPECT_NEAR(r.pilot->demand.elevator, -0.2f, 1e-6f) << "the first tick's growth";
 }
 
+// The take-off keeps the heading it began on: a nose that swings off is steered back
+// with the rudder, harder while it is still swinging, and a new take-off holds its own
+// heading.
+TEST(AiPilotTakeOff, TheRudderHoldsTheHeadingTheTakeOffBeganOn) {
+    AiPilot pilot(nullptr, nullptr);
+    pilot.dt = 0.02f;
+    const auto nose = [&pilot](float yawDeg) {
+        const float a = yawDeg * kPi / 180.0f;
+        pilot.forward = {std::sin(a), 0.0f, std::cos(a)};
+        pilot.takeOff();
+    };
+    nose(30.0f);
+    EXPECT_EQ(pilot.demand.rudder, 0.0f) << "on the heading it began on";
+    nose(40.0f);
+    EXPECT_EQ(pilot.demand.rudder, 1.0f) << "10 degrees right in one tick: full left rudder";
+    nose(40.0f);
+    EXPECT_NEAR(pilot.demand.rudder, 10.0f / 40.0f, 1e-4f) << "swing stopped: the error alone, by rollSensitivity";
+    nose(25.0f);
+    EXPECT_EQ(pilot.demand.rudder, -1.0f) << "swinging back past it: right rudder";
+    nose(28.0f);
+    EXPECT_EQ(pilot.demand.rudder, 1.0f) << "closing on it fast: checked with opposite rudder";
+    nose(29.0f);
+    EXPECT_NEAR(pilot.demand.rudder, -(1.0f - 0.6f * 50.0f) / 40.0f, 1e-4f) << "1 degree off, closing at 50 deg/s";
+
+    pilot.mode = AiMode::Attack;
+    pilot.act();
+    pilot.mode = AiMode::TakeOff;
+    nose(90.0f);
+    EXPECT_EQ(pilot.demand.rudder, 0.0f) << "after another mode the heading is taken anew";
+    pilot.aiReset();
+    nose(-60.0f);
+    EXPECT_EQ(pilot.demand.rudder, 0.0f) << "and after a reset";
+    nose(-70.0f);
+    EXPECT_EQ(pilot.demand.rudder, -1.0f) << "swung left of the new heading: right rudder";
+}
+
 }  // namespace
 }  // namespace flight
