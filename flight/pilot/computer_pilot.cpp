@@ -193,7 +193,11 @@ void AiPilot::actPickupRun() {
     stabilise(profile.waypointStability);
     if (waypointIndex == 0) {
         terrainLookAhead();
-        groundAvoid(std::min(1.0f, distance * 0.1f) * profile.waypointGroundAvoidance);
+        // The margin shrinks near the waypoint so that the aircraft can come down to a
+        // pickup; with no pickup to fly to there is nothing to come down to, and the full
+        // margin keeps a pilot that only waits for one out of the ground.
+        const float approach = targetPickup >= 0 ? std::min(1.0f, distance * 0.1f) : 1.0f;
+        groundAvoid(approach * profile.waypointGroundAvoidance);
     } else {
         groundAvoid(profile.waypointGroundAvoidance * 0.01f);
     }

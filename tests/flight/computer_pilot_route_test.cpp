@@ -336,6 +336,39 @@ TEST(AiPilotRoute, AChosenPickupsRouteIsCopiedUpToSixteenPointsOrTheDirectOne) {
       << "approached directly and reached within 1 m";
 }
 
+// A pickup run that finds nothing to fly to still keeps its full margin above the
+// ground; one on its way to a pickup lowers it as the waypoint nears.
+TEST(AiPilotRoute, APickupRunWithNothingToFlyToStillAvoidsTheGround) {
+  {
+    PilotRig r;
+    r.flyLevel({0, 50, 0}, 20.0f, 5.0f);
+    AiPilot &p = *r.pilot;
+    p.profile.waypointGroundAvoidance = 10.0f;
+    p.mode = AiMode::PickupRun;
+    p.wantedPickupType = kAiWantsAmmunition;
+    p.distance = 0.0f;
+    p.act();
+    EXPECT_EQ(p.targetPickup, -1) << "nothing handed";
+    EXPECT_EQ(p.demand.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(p.demand.elevator, -p.profile.responseRate)
+        << "pulling up 5 m below the margin, as fast as the demand may grow from rest";
+  }
+  PilotRig near;
+  near.flyLevel({0, 50, 0}, 20.0f, 5.0f);
+  AiPilot &q = *near.pilot;
+  q.profile.waypointGroundAvoidance = 10.0f;
+  q.mode = AiMode::PickupRun;
+  q.wantedPickupType = kAiWantsAmmunition;
+  PickupFacts below;
+  below.type = kAiWantsAmmunition;
+  below.difficulty = 0;
+  near.pickup({0, 50, 2}, below);
+  q.act();
+  ASSERT_EQ(q.targetPickup, 0);
+  EXPECT_GT(q.demand.elevator, -0.1f)
+      << "2 m from the waypoint the margin is 2 m, and it is 5 m up";
+}
+
 struct GroundCase {
   const char *name;
   float heightM;
