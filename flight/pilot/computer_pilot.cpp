@@ -188,6 +188,7 @@ void AiPilot::act() {
 void AiPilot::actPickupRun() {
     target = nullptr;
     pickRoute();
+    if (targetPickup < 0) holdLevelFlight();
     evadeMissile();
     avoidAircraft();
     stabilise(profile.waypointStability);
@@ -205,6 +206,12 @@ void AiPilot::actPickupRun() {
         const float e = demand.elevator;
         demand.elevator = (e + e * std::fabs(e)) * 0.5f;
     }
+}
+
+void AiPilot::holdLevelFlight() {
+    const auto u = static_cast<float>(uprightSign);
+    demand.elevator = std::clamp(u * pitchAttitude / profile.pitchSensitivity, -1.0f, 1.0f);
+    demand.throttle = speed < profile.stallSpeed ? 1.0f : profile.criuseThrottle;
 }
 
 void AiPilot::limitDemandGrowth() {

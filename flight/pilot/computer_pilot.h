@@ -204,6 +204,10 @@ public:
 
 private:
     void actPickupRun();
+    // A pickup run with no pickup free to fly for: the nose on the horizon at cruise
+    // throttle (full below stallSpeed) until one is, rather than no demands at all, which
+    // lets an aircraft out of trim dive into the ground.
+    void holdLevelFlight();
     [[nodiscard]] bool targetInScene() const;
     [[nodiscard]] bool armed() const;
 };

@@ -336,8 +336,8 @@ TEST(AiPilotRoute, AChosenPickupsRouteIsCopiedUpToSixteenPointsOrTheDirectOne) {
       << "approached directly and reached within 1 m";
 }
 
-// A pickup run that finds nothing to fly to still keeps its full margin above the
-// ground; one on its way to a pickup lowers it as the waypoint nears.
+// A pickup run that finds nothing to fly to keeps its full margin above the ground and
+// flies level; one on its way to a pickup lowers the margin as the waypoint nears.
 TEST(AiPilotRoute, APickupRunWithNothingToFlyToStillAvoidsTheGround) {
   {
     PilotRig r;
@@ -352,6 +352,21 @@ TEST(AiPilotRoute, APickupRunWithNothingToFlyToStillAvoidsTheGround) {
     EXPECT_EQ(p.demand.throttle, 1.0f);
     EXPECT_FLOAT_EQ(p.demand.elevator, -p.profile.responseRate)
         << "pulling up 5 m below the margin, as fast as the demand may grow from rest";
+  }
+  {
+    PilotRig r;
+    r.flyLevel({0, 50, 0});
+    AiPilot &p = *r.pilot;
+    p.profile.criuseThrottle = 0.4f;
+    p.mode = AiMode::PickupRun;
+    p.wantedPickupType = kAiWantsAmmunition;
+    p.pitchAttitude = 10.0f;
+    p.act();
+    EXPECT_FLOAT_EQ(p.demand.elevator, 10.0f / 40.0f) << "nose 10 degrees up: toward the horizon";
+    EXPECT_FLOAT_EQ(p.demand.throttle, 0.4f) << "at cruise throttle";
+    p.speed = 5.0f;
+    p.act();
+    EXPECT_EQ(p.demand.throttle, 1.0f) << "below stallSpeed";
   }
   PilotRig near;
   near.flyLevel({0, 50, 0}, 20.0f, 5.0f);
