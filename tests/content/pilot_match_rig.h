@@ -160,9 +160,12 @@ public:
     std::vector<flight::Missile*> missiles;
     std::vector<Slot> slots;
     int collected = 0;
-    // Aircraft broken by another slot's round or missile, and by a round alone.
+    // Aircraft broken by another slot's round or missile.
     int kills = 0;
-    int cannonKills = 0;
+    // Rounds that struck another slot's live aircraft. A round that touches a part of a
+    // craft breaks that craft at its root with the shooter as its first attacker, so each
+    // such strike shows as the craft going down to another slot with no missile in it.
+    int cannonHits = 0;
     int shots = 0;
     int restarts = 0;
     const flight::Pickup* lastCollected = nullptr;
@@ -188,7 +191,7 @@ private:
                 const int by = s.craft->firstAttacker;
                 if (by >= 0 && by != static_cast<int>(i)) {
                     ++kills;
-                    if (!s.craft->hitByMissile) ++cannonKills;
+                    if (!s.craft->hitByMissile) ++cannonHits;
                 }
             }
         }
