@@ -48,7 +48,8 @@ constexpr int kPlayers = 6;
 // or two of real time even in the sanitised build.
 constexpr std::int32_t kMatchLengthMs = 15000;
 constexpr std::int32_t kFlightShotMs = 10000;
-// The orbit has turned some 90 degrees by then.
+// The orbit turns 20 degrees a second: some 70 degrees lie between the two frames.
+constexpr std::int32_t kOrbitShotMs = 1000;
 constexpr std::int32_t kGameOverShotMs = 4500;
 // Beyond this the run has hung; the loop is told to quit so that the test fails instead.
 constexpr auto kRunLimit = std::chrono::minutes(6);
@@ -133,6 +134,7 @@ struct Observed {
     std::size_t framesMeasured = 0;
     Pixels intro;
     Pixels flying;
+    Pixels orbit;
     Pixels over;
     float introEyeHeightM = 0.0f;
     int flyingCameraMode = -1;
@@ -175,6 +177,7 @@ public:
             seen.flying = backBufferPixels();
             seen.flyingCameraMode = physicsScene()->playerCameras[0].cameraMode;
         }
+        if (gameOver && seen.orbit.empty() && timeSinceGameOverMs >= kOrbitShotMs) seen.orbit = backBufferPixels();
         if (gameOver && seen.over.empty() && timeSinceGameOverMs >= kGameOverShotMs) {
             seen.over = backBufferPixels();
             seen.framesMeasured = seen.frameStarts.size();
@@ -263,12 +266,14 @@ TEST(MatchLive, TheProgramRunsAWholeMatchInRealTimeOnItsRealBackends) {
     const Box middle{0.3f, 0.3f, 0.7f, 0.6f};
     ASSERT_EQ(seen.intro.size(), static_cast<std::size_t>(kWidth) * kHeight);
     ASSERT_EQ(seen.flying.size(), seen.intro.size());
+    ASSERT_EQ(seen.orbit.size(), seen.intro.size());
     ASSERT_EQ(seen.over.size(), seen.intro.size());
     const Pixels& intro = seen.intro;
     const Pixels& flying = seen.flying;
     const Pixels& over = seen.over;
     savePng(intro, "match_live_intro.png");
     savePng(flying, "match_live_flying.png");
+    savePng(seen.orbit, "match_live_orbit.png");
     savePng(over, "match_live_game_over.png");
 
     // The intro: the camera high above the field, the avatars with their yellow rank tags,
@@ -290,6 +295,19 @@ TEST(MatchLive, TheProgramRunsAWholeMatchInRealTimeOnItsRealBackends) {
     // After the game over: the veiled orbit with the placing labels and no dashboard.
     EXPECT_LT(meanLuminance(over, middle), meanLuminance(flying, middle)) << "the veil over the orbit";
     EXPECT_LT(countIn(scoreTable, [&](std::size_t i) { return red(over[i]); }), 10) << "no score table";
+    // The orbit: it looks at the own aircraft, whose (veiled) red name tag stays in the
+    // middle, while the landscape behind it turns.
+    const Box ownTag{0.46f, 0.40f, 0.54f, 0.45f};
+    const auto tagRed = [](std::uint32_t p) { return channel(p, 16) > 90 && channel(p, 8) < 50 && channel(p, 0) < 50; };
+    EXPECT_GT(countIn(ownTag, [&](std::size_t i) { return tagRed(seen.orbit[i]); }), 50) << "the own aircraft at 1 s";
+    EXPECT_GT(countIn(ownTag, [&](std::size_t i) { return tagRed(over[i]); }), 50) << "the own aircraft at 4.5 s";
+    const Box side{0.0f, 0.3f, 0.2f, 0.9f};
+    const int moved = countIn(side, [&](std::size_t i) {
+        int d = 0;
+        for (const int shift : {16, 8, 0}) d += std::abs(channel(seen.orbit[i], shift) - channel(over[i], shift));
+        return d > 24;
+    });
+    EXPECT_GT(moved, areaOf(side) / 10) << "the landscape behind the aircraft turned";
     const Box placing{0.38f, 0.2f, 0.62f, 0.42f};
     EXPECT_GT(countIn(placing, [&](std::size_t i) { return white(over[i]); }), areaOf(placing) / 10)
         << "the placing in large letters";
