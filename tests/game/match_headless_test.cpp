@@ -72,7 +72,9 @@ int firstNonFiniteBody(const flight::PhysicsScene& scene) {
 TEST_F(MatchRig, TheHostAloneWithFiveComputerPilotsPlaysAWholeMatchScoringKillsAndPickups) {
     makeMatch(kPlayers, 1, true, 0);
     ASSERT_EQ(match->load(), S_OK);
+    // The rig hands over the instant match's whole length, six minutes.
     const std::int32_t lengthMs = match->matchLengthMs;
+    ASSERT_EQ(lengthMs, 360000);
 
     // The pilots are the program's, each with its aircraft's profile from the data folder.
     const std::string strength =
