@@ -87,20 +87,22 @@ TEST_P(SixPilotScenario, SixPilotsFlyTenMinutesWithFiniteBodiesAKillAndAPickup) 
 
 // Each scenario for the powered fixed-wing types whose pilot, with its profile, completes
 // it. Camel and Fokker complete none: on the field's start heading both swing off the
-// runway or tip over during the take-off roll even with the rudder held. Cap232,
-// EuroFighter and Extra330 fly the six-pilot match but crash or circle short of the
-// single pickup; the F-16 collects it but six F-16s score no kill in ten minutes; only
-// Cessna and Me109 duels see a cannon hit in at least half the seeds, the other types
-// crash or never bring their guns to bear. The helicopter "Hornet" and the glider
-// "Kestrel" are in no table: the pilot's take-off holds full throttle and a nose-up pitch
-// attitude and its steering banks and pulls as a fixed-wing aircraft does, which flips a
-// rotor craft within seconds of lifting off, and an aircraft without an engine reads as
-// out of fuel and only ever glides toward a fuel pickup.
+// runway or tip over during the take-off roll even with the rudder held. Cap232 and
+// EuroFighter fly the six-pilot match but crash or circle short of the single pickup;
+// the Cap232, EuroFighter, Extra330, F-16 and SpitfireVIII duels see no cannon hit in
+// the four seeds, their pilots crashing or never bringing their guns to bear. The
+// helicopter "Hornet" and the glider "Kestrel" are in no table: the pilot's take-off
+// holds full throttle and a nose-up pitch attitude and its steering banks and pulls as a
+// fixed-wing aircraft does, which flips a rotor craft within seconds of lifting off, and
+// an aircraft without an engine reads as out of fuel and only ever glides toward a fuel
+// pickup.
 INSTANTIATE_TEST_SUITE_P(Generated, PickupRunScenario,
-                         ::testing::Values("Cessna", "F-16", "Me109", "SpitfireVIII", "Wildcat"), typeName);
-INSTANTIATE_TEST_SUITE_P(Generated, CannonDuelScenario, ::testing::Values("Cessna", "Me109"), typeName);
-INSTANTIATE_TEST_SUITE_P(Generated, SixPilotScenario,
-                         ::testing::Values("Cap232", "Cessna", "EuroFighter", "Extra330", "Me109", "SpitfireVIII",
-                                           "Wildcat"),
+                         ::testing::Values("Cessna", "Extra330", "F-16", "Me109", "SpitfireVIII", "Wildcat"),
                          typeName);
+INSTANTIATE_TEST_SUITE_P(Generated, CannonDuelScenario, ::testing::Values("Cessna", "Me109", "Wildcat"), typeName);
+INSTANTIATE_TEST_SUITE_P(Generated, SixPilotScenario,
+                         ::testing::Values("Cap232", "Cessna", "EuroFighter", "Extra330", "F-16", "Me109",
+                                           "SpitfireVIII", "Wildcat"),
+                         typeName);
+
 }  // namespace
