@@ -478,6 +478,7 @@ TEST_F(LobbyEndToEnd, OnePostsAndHostsTheOtherJoinsAndBothFlyTheMatchAndLeaveItF
     EXPECT_TRUE(shows(*bStill, lobby, {kTop, kBottom}));
 
     for (Machine* m : {&a, &b}) {
+        EXPECT_EQ(readText(m->tree.logFile()).find("] error:"), std::string::npos) << logs(*m);
         m->x.requestClose(m->window);
         EXPECT_EQ(m->program->waitExit(kExitMs), std::optional<int>(0)) << readText(m->tree.log());
     }
