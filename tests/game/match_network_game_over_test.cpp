@@ -34,6 +34,7 @@ struct GameOverCase {
     int shooterSlot;
     std::optional<SentRestart> expected;
 };
+void PrintTo(const GameOverCase& c, std::ostream* out) { *out << c.name; }
 
 class WrecksAtTheGameOver : public gametest::LoopbackStar, public ::testing::WithParamInterface<GameOverCase> {
 protected:

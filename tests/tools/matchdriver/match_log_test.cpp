@@ -48,6 +48,7 @@ struct LogCase {
     std::size_t steps;
     bool scores;
 };
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
 
 class MatchLogParseTest : public ::testing::TestWithParam<LogCase> {};
 
