@@ -51,6 +51,13 @@ struct TakeableObject {
     std::int32_t pickupType = 0;
 };
 
+// A craft that lies wrecked and has not been put back at its start yet, and who shot it
+// down (-1: it came down by itself).
+struct Wreck {
+    bool lying = false;
+    int shooterSlot = -1;
+};
+
 // The lines of the debug display that the network play writes (debug flag only).
 enum class NetDebugLine { General, Input, Position, ReadError };
 
@@ -100,6 +107,7 @@ public:
     // sample: what the input messages carry, so that every machine flies the same craft.
     [[nodiscard]] virtual ControlAxes sampledControls(int slot) const = 0;
     virtual void placeCraftAtStart(int slot) = 0;
+    [[nodiscard]] virtual Wreck wreckOf(int slot) const = 0;
     // The craft breaks up, `shooterSlot` (-1 none) taking the credit.
     virtual void breakUpCraft(int slot, int shooterSlot) = 0;
     // The craft releases its last mounted missile now (fireWeapon kind 1).

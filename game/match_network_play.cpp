@@ -239,6 +239,25 @@ void MatchNetworkPlay::beginGameOver() {
     gameOver = true;
     closingMs = 0;
     clientAtGameOver = !peer.isHost;
+    sendUnrestartedWrecks();
+}
+
+void MatchNetworkPlay::sendUnrestartedWrecks() {
+    for (int slot = 0; slot < players; ++slot) {
+        // Each wreck is restarted, and so reported, by the one machine that flies it.
+        if (slot != peer.ownSlot && !host.isComputerPiloted(slot)) {
+            continue;
+        }
+        const Wreck wreck = host.wreckOf(slot);
+        if (!wreck.lying) {
+            continue;
+        }
+        if (slotInMatch(wreck.shooterSlot)) {
+            sendRespawn(slot, net::RespawnMsg::kShotDown, wreck.shooterSlot);
+        } else {
+            sendRespawn(slot, net::RespawnMsg::kCrashedAlone, -1);
+        }
+    }
 }
 
 bool MatchNetworkPlay::closingFrame(std::int32_t frameMs) {

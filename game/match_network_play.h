@@ -100,9 +100,11 @@ public:
     void sendDisconnect();
 
     // ---- the end of the match ----
-    // The match's game over: the polls send nothing more. The match then sends the
-    // restarts of its unrestarted wrecks and, every frame, polls the peer (which reads
-    // and hands on as before) and then calls closingFrame until it returns false: the host
+    // The match's game over: the polls send nothing more, and the restart of every wreck
+    // this machine flies that still lies goes out at once, so that a kill in the last
+    // seconds is credited on the other machines (the host's closing scores carry it). The
+    // match then, every frame, polls the peer (which reads and hands on as before) and
+    // then calls closingFrame until it returns false: the host
     // reads its clients for 2 s, then sends the closing scores and its disconnect; a
     // client reads its host until the host has gone (its closing scores come first), its
     // connection has ended, or 5 s have passed.
@@ -148,6 +150,7 @@ private:
     void sendPosition(int slot, int skipClient);
     void sendScores();
     void closeClient(int client);
+    void sendUnrestartedWrecks();
     [[nodiscard]] int watchedSlot() const { return peer.isHost ? 1 : 0; }
 
     net::NetPeer& peer;

@@ -80,6 +80,11 @@ public:
     void placeCraftAtStart(int slot) override {
         if (auto s = scene()) s->placeCraftAtStart(slot);
     }
+    [[nodiscard]] Wreck wreckOf(int slot) const override {
+        const flight::Aircraft* a = player(slot).aircraft;
+        if (a == nullptr || !a->dead) return {};
+        return Wreck{true, a->firstAttacker};
+    }
     void breakUpCraft(int slot, int shooterSlot) override {
         if (auto s = scene()) s->breakUpCraft(slot, shooterSlot);
     }

@@ -87,6 +87,10 @@ public:
         return {};
     }
     void placeCraftAtStart(int slot) override { check(slot); }
+    [[nodiscard]] game::Wreck wreckOf(int slot) const override {
+        check(slot);
+        return {};
+    }
     void breakUpCraft(int slot, int shooter) override {
         check(slot);
         if (shooter != -1) check(shooter);

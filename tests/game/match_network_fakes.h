@@ -31,6 +31,7 @@ struct FakeCraft {
     int brokenUpBy = -100;  // -100: not broken up
     int missilesFired = 0;
     int gunBursts = 0;
+    game::Wreck wreck;
 };
 
 struct RecordedStep {
@@ -103,6 +104,7 @@ public:
     }
     [[nodiscard]] ControlAxes sampledControls(int slot) const override { return craft(slot).sampled; }
     void placeCraftAtStart(int slot) override { ++craft(slot).placedAtStart; }
+    [[nodiscard]] game::Wreck wreckOf(int slot) const override { return craft(slot).wreck; }
     void breakUpCraft(int slot, int shooter) override { craft(slot).brokenUpBy = shooter; }
     void fireMissile(int slot) override { ++craft(slot).missilesFired; }
     void startGunBurst(int slot) override { ++craft(slot).gunBursts; }

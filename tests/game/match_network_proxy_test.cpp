@@ -113,8 +113,11 @@ TEST_F(SixMachinesThroughADelayProxy, EveryMachineEndsWithTheSameScores) {
         next += std::chrono::milliseconds(kFrameMs);
         std::this_thread::sleep_until(next);
     }
+    // Slot 4 shot down by slot 5 in the last seconds: its wreck still lies at the game over.
+    match(4).scoreTable[4] -= 50;
+    match(4).scoreTable[5] += 50;
+    match(4).craft(4).wreck = {true, 5};
     for (int m = 0; m < kMachines; ++m) net(m).play().beginGameOver();
-    shootDown(4, 5);  // in the last seconds: its restart is sent at the game over
     std::array<bool, kMachines> closing{};
     closing.fill(true);
     const auto giveUp = Clock::now() + std::chrono::seconds(20);

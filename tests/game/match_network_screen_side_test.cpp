@@ -2,7 +2,7 @@
 // aircraft: remote inputs catch the real world up, a late correction is flown on by ODE and
 // drawn smoothed, chat, a kill and a silent player reach the screen, the screen's timers
 // start again, a client whose host leaves plays on as host, and the host's closing exchange
-// at the game over reaches a connected client.
+// at the game over, with the restart of a wreck that still lies, reaches a connected client.
 
 #include "game/match_network_screen_side.h"
 
@@ -29,7 +29,42 @@ protected:
     }
     game::MatchNetworkPlay& play() { return *network->play(); }
 
+    // The host of two places with one real loopback client, loaded and past the intro.
+    matchtest::RecordingMatch& hostWithOneClient() {
+        EXPECT_TRUE(net::nlInit());
+        started = true;
+        game::MatchServices given = services();
+        auto side = std::make_unique<game::MatchNetworkScreenSide>();
+        network = side.get();
+        given.networkSide = std::move(side);
+        matchtest::RecordingMatch& m = makeMatch(2, 2, true, 0, std::move(given));
+        m.active = true;
+        m.listeningSocket = net::nlOpen(0, net::kTcpStream);
+        EXPECT_TRUE(net::nlListen(m.listeningSocket));
+        net::Address local;
+        EXPECT_TRUE(net::nlGetLocalAddr(m.listeningSocket, local));
+        client = std::make_unique<gametest::RecordingPeer>();
+        client->hostConnection = net::nlOpen(0, net::kTcpStream);
+        EXPECT_TRUE(net::nlConnect(client->hostConnection, net::Address{0x7F000001u, local.port, true}));
+        client->active = true;
+        EXPECT_TRUE(gametest::waitFor([&] {
+            m.netPeerAccept();
+            return m.clientCount == 1;
+        }));
+        EXPECT_EQ(m.load(), S_OK);
+        pastIntro();
+        return m;
+    }
+    void TearDown() override {
+        if (!started) return;
+        match.reset();
+        client.reset();
+        net::nlShutdown();
+    }
+
     game::MatchNetworkScreenSide* network = nullptr;
+    std::unique_ptr<gametest::RecordingPeer> client;
+    bool started = false;
 };
 
 TEST_F(NetworkScreenSideTest, RemoteMessagesMoveTheMatchOnItsPhysicsScene) {
@@ -98,27 +133,8 @@ TEST_F(NetworkScreenSideTest, AClientWhoseHostLeavesPlaysOnAsHost) {
 }
 
 TEST_F(NetworkScreenSideTest, TheHostSendsItsClosingScoresAndFarewellTwoSecondsAfterTheGameOver) {
-    ASSERT_TRUE(net::nlInit());
-    game::MatchServices given = services();
-    auto side = std::make_unique<game::MatchNetworkScreenSide>();
-    network = side.get();
-    given.networkSide = std::move(side);
-    matchtest::RecordingMatch& m = makeMatch(2, 2, true, 0, std::move(given));
-    m.active = true;
-    m.listeningSocket = net::nlOpen(0, net::kTcpStream);
-    ASSERT_TRUE(net::nlListen(m.listeningSocket));
-    net::Address local;
-    ASSERT_TRUE(net::nlGetLocalAddr(m.listeningSocket, local));
-    auto client = std::make_unique<gametest::RecordingPeer>();
-    client->hostConnection = net::nlOpen(0, net::kTcpStream);
-    ASSERT_TRUE(net::nlConnect(client->hostConnection, net::Address{0x7F000001u, local.port, true}));
-    client->active = true;
-    ASSERT_TRUE(gametest::waitFor([&] {
-        m.netPeerAccept();
-        return m.clientCount == 1;
-    }));
-    ASSERT_EQ(m.load(), S_OK);
-    pastIntro();
+    matchtest::RecordingMatch& m = hostWithOneClient();
+    ASSERT_FALSE(HasFatalFailure());
     const auto received = [&](net::MessageType type) {
         client->netPeerPoll();
         return std::count_if(client->received.begin(), client->received.end(),
@@ -143,9 +159,34 @@ TEST_F(NetworkScreenSideTest, TheHostSendsItsClosingScoresAndFarewellTwoSecondsA
     for (int i = 0; i < 5; ++i) matchFrame(100);
     EXPECT_EQ(received(net::MessageType::Disconnect), 1) << "a farewell once";
 
-    match.reset();
-    client.reset();
-    net::nlShutdown();
+}
+
+TEST_F(NetworkScreenSideTest, AWreckThatStillLiesAtTheGameOverIsReportedAtOnce) {
+    matchtest::RecordingMatch& m = hostWithOneClient();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 20; ++i) matchFrame(20);
+    // Slot 1 shoots the host's aircraft down in the last moment of the match: its restart
+    // would only be due 3 s later.
+    m.players[0].aircraft->breakOff(0, 1);
+    m.matchLengthMs = 0;
+    while (!m.gameOver) matchFrame(20);
+    const auto restarts = [&] {
+        client->netPeerPoll();
+        std::vector<net::RespawnMsg> found;
+        for (const auto& r : client->received) {
+            if (r.type != net::MessageType::Respawn) continue;
+            const auto decoded = net::netMessageDecode(r.bytes);
+            found.push_back(static_cast<const net::RespawnMsg&>(*decoded));
+        }
+        return found;
+    };
+    ASSERT_TRUE(gametest::waitFor([&] { return !restarts().empty(); }));
+    const std::vector<net::RespawnMsg> sent = restarts();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].slot, 0);
+    EXPECT_EQ(sent[0].kind, net::RespawnMsg::kShotDown);
+    EXPECT_EQ(sent[0].killerSlot, 1);
+    EXPECT_TRUE(m.closingRunning) << "sent at the game over, ahead of the closing scores";
 }
 
 }  // namespace

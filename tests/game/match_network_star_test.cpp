@@ -119,12 +119,12 @@ TEST_F(ThreeMachines, ChatAndEventsReachEveryMachineAndTheFinalScoresAgree) {
     }));
     EXPECT_FALSE(match(1).hasChat(1, "hello"));  // the sender shows its own line itself
 
-    // Game over everywhere; client 2 was shot down by client 1 in the last seconds, and
-    // sends the restart of its wreck at once.
-    for (int m = 0; m < 3; ++m) net(m).play().beginGameOver();
+    // Client 2 was shot down by client 1 in the last seconds: its machine scored the hit,
+    // and at the game over everywhere it sends the restart of the wreck that still lies.
     match(2).scoreTable[2] -= 50;
     match(2).scoreTable[1] += 50;
-    net(2).play().sendRespawn(2, net::RespawnMsg::kShotDown, 1);
+    match(2).craft(2).wreck = {true, 1};
+    for (int m = 0; m < 3; ++m) net(m).play().beginGameOver();
     std::array<bool, 3> closing{true, true, true};
     ASSERT_TRUE(waitFor([&] {
         for (int m = 0; m < 3; ++m) {
