@@ -254,9 +254,12 @@ void MatchScreen::updateGameOver() {
         netPeerPoll();
         closingRunning = network->closingFrame(*this, frame);
     }
+    // The placing and the record wait for the closing scores, so that every machine ends on
+    // the same table; until then the game-over frame shows no placing.
+    quitPromptShown = false;
+    if (closingRunning) return;
     endMatch();
     showUploadStatus();
-    quitPromptShown = false;
 }
 
 void MatchScreen::updateRunning() {

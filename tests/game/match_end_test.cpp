@@ -142,4 +142,42 @@ TEST_F(MatchEndRig, DestroyingTheMatchCancelsARunningUpload) {
     EXPECT_EQ(service.finished(), 1);
 }
 
+// A network side whose closing exchange runs for some frames and whose closing scores put
+// the other player ahead in its last frame.
+class ClosingScores final : public game::MatchNetworkSide {
+public:
+    explicit ClosingScores(int frames) : framesLeft(frames) {}
+    [[nodiscard]] bool closingFrame(game::MatchScreen& match, std::int32_t) override {
+        ++framesSeen;
+        if (--framesLeft > 0) return true;
+        match.setPlayerScore(1, 100);
+        return false;
+    }
+    int framesLeft;
+    int framesSeen = 0;
+};
+
+// The placing and the record wait for the closing scores, so every machine ends on one table.
+TEST_F(MatchEndRig, TheEndOfTheMatchWaitsForTheClosingScores) {
+    game::MatchServices given = services();
+    auto side = std::make_unique<ClosingScores>(10);
+    ClosingScores& closing = *side;
+    given.networkSide = std::move(side);
+    makeMatch(2, 1, true, 0, std::move(given));
+    ASSERT_EQ(match->load(), S_OK);
+    match->matchLengthMs = 400;
+    match->setPlayerScore(0, 50);
+    pastIntro();
+    while (!match->gameOver) matchFrame(20);
+    for (int i = 0; i < 8; ++i) matchFrame(20);
+    EXPECT_EQ(match->endOfMatchRuns, 0) << "the closing exchange still runs";
+    EXPECT_FALSE(match->mayLeave);
+    for (int i = 0; i < 5; ++i) matchFrame(20);
+    EXPECT_EQ(closing.framesSeen, 10) << "the closing exchange is not run again once done";
+    EXPECT_EQ(match->endOfMatchRuns, 1);
+    EXPECT_STREQ(match->display().elements().placing->getText(), "2nd") << "placed by the closing scores";
+    EXPECT_EQ(game::globalPilotStats().games, 5);
+    EXPECT_EQ(game::globalPilotStats().wins, 0);
+}
+
 }  // namespace
