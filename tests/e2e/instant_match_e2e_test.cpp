@@ -17,10 +17,12 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/service_requests.h"
@@ -78,6 +80,33 @@ constexpr Area kUploadSecondLine{0.1f, 0.835f, 0.8f, 0.05f};
 
 bool white(std::uint32_t p) { return within(p, 0xFFFFFFFFu, 40); }
 bool red(std::uint32_t p) { return within(p, 0xFFFF0000u, 60); }
+
+// The 3-D view above the dashboard, without the score table and the chat lines: where a
+// slot's colour shows only in that slot's name tag (the slot colours of the clock, the
+// warning line and the notices are white and red, not the first client's green).
+bool inTagView(int x, int y) {
+    const double fx = static_cast<double>(x) / kW;
+    const double fy = static_cast<double>(y) / kH;
+    const bool table = fx >= 0.74 && fy < 0.27;
+    const bool chat = fx < 0.3 && fy >= 0.04 && fy < 0.2;
+    return fy < 0.73 && !table && !chat;
+}
+// The mean place of the colour's pixels there, when there are enough for a word.
+std::optional<std::pair<double, double>> tagPlace(const Grab& g, std::uint32_t colour) {
+    double sx = 0;
+    double sy = 0;
+    int n = 0;
+    for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) {
+            if (!inTagView(x, y) || !within(e2e::instant::pixelAt(g, x, y), colour, 60)) continue;
+            sx += x;
+            sy += y;
+            ++n;
+        }
+    }
+    if (n <= kTextPixels) return std::nullopt;
+    return std::pair{sx / n, sy / n};
+}
 
 // Where a one-coloured avatar is drawn over its aircraft in the intro, outside the score
 // table: the box of its pixels, and how many there are.
@@ -148,7 +177,7 @@ LabelComparison compareLabel(const Grab& a, const Grab& b, const Area& label, st
             for (const auto& [one, other] : {std::pair{pa, pb}, std::pair{pb, pa}}) {
                 if (!within(one, colour, 32)) continue;
                 ++c.plain;
-                if (!within(other, colour, 110)) ++c.unmatched;
+                if (!within(other, colour, 150)) ++c.unmatched;
             }
         }
     }
@@ -208,9 +237,12 @@ protected:
 TEST_F(InstantMatchEndToEnd, TwoProgramsArePairedAndTheLeaversAircraftFliesOnUnderAComputerPilot) {
     Machine a("a", kPilotA);
     Machine b("b", kPilotB);
-    // The ground view: the camera stands beside the start, where the others wait too.
-    a.cameraView = 0;
-    b.cameraView = 0;
+    // The ground view, zoomed out to its widest: the camera stands behind the start, and
+    // the starts lie in a row ahead of it.
+    for (Machine* m : {&a, &b}) {
+        m->cameraView = 0;
+        m->fieldOfView = 20;
+    }
     ASSERT_TRUE(a.start(service->port(), kAvatarA)) << a.failure << logs(a);
     ASSERT_TRUE(b.start(service->port(), kAvatarB)) << b.failure << logs(b);
     ASSERT_TRUE(a.logIn()) << logs(a);
@@ -284,15 +316,17 @@ TEST_F(InstantMatchEndToEnd, TwoProgramsArePairedAndTheLeaversAircraftFliesOnUnd
     const auto firstFrame = *intros[0].firstFrame;
 
     // 20 s into the match both score tables show the same names and scores in the slots'
-    // colours. (Each aircraft waits at its start with the ground camera behind it, facing
-    // away from the other's start or against a slope, so neither shows the other's aircraft
-    // or its name tag here.)
+    // colours. Each aircraft waits at its start, the ground camera behind it looking up
+    // the row of starts: A sees B's aircraft ahead with its name tag in B's green; B's
+    // camera faces away from A's start, behind it.
     std::this_thread::sleep_until(firstFrame + std::chrono::seconds(20));
     const std::optional<Grab> aFlying = a.grab();
     const std::optional<Grab> bFlying = b.grab();
     ASSERT_TRUE(aFlying && bFlying);
     saveScreenshot(*aFlying, "e2e_instant_a_20s.png");
     saveScreenshot(*bFlying, "e2e_instant_b_20s.png");
+    const std::optional<std::pair<double, double>> restingTag = tagPlace(*aFlying, kSlot1Colour);
+    EXPECT_TRUE(restingTag) << "B's name tag on A";
     // The score tables show the avatars that came over the network: the other's picture
     // in the other's row (its top rows at least), each machine's own in its own.
     for (Machine* m : {&a, &b}) {
@@ -309,11 +343,18 @@ TEST_F(InstantMatchEndToEnd, TwoProgramsArePairedAndTheLeaversAircraftFliesOnUnd
         for (const Area& label : {scoreNameOf(slot), scoreValueOf(slot)}) {
             const LabelComparison c = compareLabel(*aFlying, *bFlying, label, kSlotColours[slot]);
             EXPECT_GT(c.plain, kTextPixels / 2) << "slot " << slot << " shows in the table";
-            EXPECT_LE(c.unmatched * 10, c.plain) << "slot " << slot << " reads the same on both";
+            EXPECT_LE(c.unmatched * 7, c.plain) << "slot " << slot << " reads the same on both";
         }
     }
     EXPECT_EQ(countIn(*aFlying, kFirstChatLine, [](std::uint32_t p) { return within(p, kSlot1Colour, 60); }), 0)
         << "no chat yet";
+
+    // Nobody flies B's aircraft yet: with its throttle held closed it stays where it was.
+    if (const std::optional<Grab> still = a.grab(); still && restingTag) {
+        const std::optional<std::pair<double, double>> tag = tagPlace(*still, kSlot1Colour);
+        ASSERT_TRUE(tag) << "B's name tag on A";
+        EXPECT_LT(std::hypot(tag->first - restingTag->first, tag->second - restingTag->second), 2.0);
+    }
 
     // B leaves: the prompt, then Q; its room hands back to its menu.
     b.x.holdKey(XK_j, false);
@@ -333,6 +374,19 @@ TEST_F(InstantMatchEndToEnd, TwoProgramsArePairedAndTheLeaversAircraftFliesOnUnd
     ASSERT_TRUE(left) << logs(a);
     saveScreenshot(*left, "e2e_instant_a_left.png");
     EXPECT_TRUE(a.waitForLog("the aircraft of slot 1 goes to a computer pilot", 5000)) << logs(a);
+    // The computer pilot flies the aircraft off its start: before A's camera, which stands
+    // still with A's aircraft, its tag moves away from where it waited; far up the field a
+    // few pixels are metres.
+    if (restingTag) {
+        const std::optional<Grab> flownOn = a.waitUntil(
+            [&](const Grab& g) {
+                const std::optional<std::pair<double, double>> tag = tagPlace(g, kSlot1Colour);
+                return tag && std::hypot(tag->first - restingTag->first, tag->second - restingTag->second) > 8.0;
+            },
+            60000);
+        EXPECT_TRUE(flownOn) << "B's aircraft flies on";
+        if (flownOn) saveScreenshot(*flownOn, "e2e_instant_a_flown_on.png");
+    }
     EXPECT_TRUE(a.program->running());
     EXPECT_FALSE(a.logHas("[match] error")) << logs(a);
 

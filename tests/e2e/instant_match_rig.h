@@ -147,6 +147,7 @@ public:
         s.serviceHost = "127.0.0.1:" + std::to_string(servicePort);
         s.singlePilot.aircraft = 0;
         if (cameraView) s.singlePilot.view = *cameraView;
+        if (fieldOfView) s.fieldOfView = *fieldOfView;
         if (!app::saveSettings(s, *registry::FileStore::open(tree.settingsFolder()))) return fail("no settings");
         if (avatarColour) {
             const std::vector<std::uint8_t> qxi = image::encodeQxi(d3dx::ArgbImage(64, 64, *avatarColour));
@@ -223,6 +224,8 @@ public:
     Window window = 0;
     // The match's camera mode as the settings keep it (0 the ground view); none: the default.
     std::optional<int> cameraView;
+    // The ground views' zoom as the settings keep it (20 the widest); none: the default.
+    std::optional<int> fieldOfView;
     std::string failure;
 
 private:
