@@ -1,7 +1,9 @@
-// A whole match of the host alone with five stand-in computer pilots on the generated
-// "Mars", on the recording graphics device and without sound, driven by a manual clock in
-// frames of 20 ms on this one thread: prints the simulated seconds per wall second of the
-// frame's work (poll, keys, update; then the same with the drawing) and the peak memory.
+// A whole match of the host alone with five computer pilots as the program loads them (the
+// flight model's pilot with each aircraft's profile) on the generated "Mars", every
+// aircraft a Cessna, on the recording graphics device and without sound, driven by a
+// manual clock in frames of 20 ms on this one thread: prints the simulated seconds per
+// wall second of the frame's work (poll, keys, update; then the same with the drawing),
+// the peak memory and what the pilots did (kills and pickups, from the scores).
 // bench_match [match seconds, default 360]
 
 #include <sys/resource.h>
@@ -29,22 +31,6 @@
 
 namespace {
 
-// Full throttle, a gentle climbing turn, the guns in bursts.
-class CirclingPilot final : public game::MatchComputerPilot {
-public:
-    [[nodiscard]] bool takeRestartRequest() override { return false; }
-    void aiTick(std::span<flight::PhysicsBody* const>, std::span<flight::PhysicsBody* const>, float) override {
-        ++ticks;
-    }
-    [[nodiscard]] game::PilotDemands demands() const override { return {0.15f, -0.3f, 1.0f, 0.1f}; }
-    [[nodiscard]] game::PilotStrengths strengths() const override { return {}; }
-    [[nodiscard]] bool wantsGuns() const override { return ticks % 40 == 0; }
-    [[nodiscard]] bool wantsMissile() const override { return false; }
-
-private:
-    int ticks = 0;
-};
-
 long peakKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -54,6 +40,24 @@ long peakKiB() {
 struct Run {
     double simulatedS = 0.0;
     double wallS = 0.0;
+    int kills = 0;
+    int pickups = 0;
+};
+
+// The match alone sends nothing; this one counts the events it would report.
+class CountingMatch final : public game::MatchScreen {
+public:
+    using MatchScreen::MatchScreen;
+    bool sendToPlayers(const net::NetMessage& message) override {
+        if (const auto* crashed = dynamic_cast<const net::CrashedMsg*>(&message)) {
+            if (crashed->ownerSlot >= 0 && crashed->ownerSlot != crashed->slot) ++kills;
+        } else if (message.messageType() == net::MessageType::Pickup) {
+            ++pickups;
+        }
+        return MatchScreen::sendToPlayers(message);
+    }
+    int kills = 0;
+    int pickups = 0;
 };
 
 Run playMatch(render::Renderer& renderer, render::RenderStateLayer& layer, const sys::ContentFolder& data,
@@ -62,12 +66,7 @@ Run playMatch(render::Renderer& renderer, render::RenderStateLayer& layer, const
     services.worldMaker = game::physicsWorldMaker(renderer.deviceContext(), layer, data);
     services.stateLayer = &layer;
     services.showMessage = [](std::string_view text) { std::fprintf(stderr, "notice: %.*s\n", static_cast<int>(text.size()), text.data()); };
-    services.loadAircraftModel = [](flight::PhysicsScene& scene, std::int32_t index, std::string& error) {
-        game::LoadedAircraft loaded = game::loadDefaultAircraftModel(scene, index, error);
-        if (loaded.aircraft != nullptr) loaded.pilot = std::make_unique<CirclingPilot>();
-        return loaded;
-    };
-    game::MatchScreen match(std::move(services));
+    CountingMatch match(std::move(services));
     match.isHost = true;
     game::MatchSetup setup;
     setup.playerCount = 6;
@@ -95,7 +94,7 @@ Run playMatch(render::Renderer& renderer, render::RenderStateLayer& layer, const
         ++frames;
     }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
-    return {static_cast<double>(frames) * 0.02, wall.count()};
+    return {static_cast<double>(frames) * 0.02, wall.count(), match.kills, match.pickups};
 }
 
 }  // namespace
@@ -133,10 +132,12 @@ int main(int argc, char** argv) {
     const Run stepped = playMatch(renderer, layer, data, landscape, seconds, false);
     std::printf("match of %d s, 6 aircraft: %.1f simulated s in %.2f wall s: %.1fx real time (poll, keys, update)\n",
                 seconds, stepped.simulatedS, stepped.wallS, stepped.simulatedS / std::max(stepped.wallS, 1e-9));
-    std::printf("peak memory after it: %.1f MiB\n", static_cast<double>(peakKiB()) / 1024.0);
+    std::printf("peak memory after it: %.1f MiB; %d kills, %d pickups taken\n", static_cast<double>(peakKiB()) / 1024.0,
+                stepped.kills, stepped.pickups);
     const Run drawn = playMatch(renderer, layer, data, landscape, seconds, true);
     std::printf("with the drawing on the recording device: %.1f simulated s in %.2f wall s: %.1fx real time\n",
                 drawn.simulatedS, drawn.wallS, drawn.simulatedS / std::max(drawn.wallS, 1e-9));
-    std::printf("peak memory after both: %.1f MiB\n", static_cast<double>(peakKiB()) / 1024.0);
+    std::printf("peak memory after both: %.1f MiB; %d kills, %d pickups taken\n", static_cast<double>(peakKiB()) / 1024.0,
+                drawn.kills, drawn.pickups);
     return 0;
 }

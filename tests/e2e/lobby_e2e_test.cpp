@@ -2,7 +2,9 @@
 // stand-in of the service: A opens the lobby with the service's chat and list, posts a line
 // and creates a game for three; B finds the game in its first row and the line in its chat,
 // selects the row and joins; both wait in the waiting room, and Escape leads each back to
-// its lobby.
+// its lobby. A hosts again and B joins again; after the room's wait both fly the match, the
+// two of them and a computer pilot, until B and then A leave it with Escape and Q, each back
+// in its lobby.
 
 // Before X11's headers, whose macros (None) would break the service client's names.
 #include "tests/service/service_fixture.h"
@@ -12,7 +14,10 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -64,6 +69,19 @@ constexpr Area kRowPlayers{0.87f, 0.278f, 0.04f, 0.026f};
 // Parts of the lobby's and the room's pictures that no widget covers.
 constexpr Area kTop{0.05f, 0.03f, 0.9f, 0.15f};
 constexpr Area kBottom{0.05f, 0.86f, 0.9f, 0.1f};
+// The match's head-up display: the score table's name of a slot, the whole table with its
+// marks, avatars and scores, and the first chat line.
+constexpr Area scoreName(int slot) { return {0.78f, 0.05f + 0.035f * static_cast<float>(slot), 0.1f, 0.03f}; }
+constexpr Area kScoreTable{0.72f, 0.04f, 0.28f, 0.22f};
+constexpr Area kFirstChatLine{0.02f, 0.05f, 0.25f, 0.02f};
+// A name tag's label over an aircraft.
+constexpr float kTagWidth = 0.1f;
+constexpr float kTagHeight = 0.025f;
+// The slots' colours, in which the score table and the name tags write each player's name.
+constexpr std::array<std::uint32_t, 4> kSlotColours{0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u};
+// The host waits 40 s for its players; a slow start of the match on a software rasteriser
+// adds to that.
+constexpr int kMatchStartMs = 150000;
 
 struct Pilot {
     const char* userName;
@@ -148,6 +166,65 @@ bool white(std::uint32_t p) { return red(p) > 200 && green(p) > 200 && blue(p) >
 bool pureGreen(std::uint32_t p) { return green(p) > 170 && red(p) < 90 && blue(p) < 90; }
 // A word of a few letters in the font's size covers well more than this.
 constexpr int kTextPixels = 12;
+
+// Text drawn in the colour: its glyphs' cores come out in it. Near enough to keep the rank
+// tags' gold (FFDD00) apart from the fourth slot's yellow.
+auto inkOf(std::uint32_t colour) {
+    return [colour](std::uint32_t p) {
+        return std::abs(red(p) - red(colour)) < 24 && std::abs(green(p) - green(colour)) < 24 &&
+               std::abs(blue(p) - blue(colour)) < 24;
+    };
+}
+
+template <class Ink>
+int countIn(const Grab& g, const Area& a, Ink ink) {
+    const Box b = boxOf(a, g.width, g.height);
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y) {
+        for (int x = b.x0; x < b.x1; ++x) n += ink(at(g.pixels, g.width, x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+// The pixels of the ink outside the area and the box around them.
+struct Spot {
+    int pixels = 0;
+    Box box{0, 0, 0, 0};
+};
+template <class Ink>
+Spot spotOutside(const Grab& g, const Area& outside, Ink ink) {
+    const Box skip = boxOf(outside, g.width, g.height);
+    Spot s;
+    s.box = {g.width, g.height, -1, -1};
+    for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) {
+            if (x >= skip.x0 && x < skip.x1 && y >= skip.y0 && y < skip.y1) continue;
+            if (!ink(at(g.pixels, g.width, x, y))) continue;
+            ++s.pixels;
+            s.box = {std::min(s.box.x0, x), std::min(s.box.y0, y), std::max(s.box.x1, x + 1),
+                     std::max(s.box.y1, y + 1)};
+        }
+    }
+    return s;
+}
+
+// The score table lists the three players, each in the colour of its slot, and no fourth.
+bool showsThreeScoreRows(const Grab& g) {
+    for (int slot = 0; slot < 3; ++slot) {
+        if (countIn(g, scoreName(slot), inkOf(kSlotColours[static_cast<std::size_t>(slot)])) <= kTextPixels) {
+            return false;
+        }
+    }
+    return countIn(g, scoreName(3), inkOf(kSlotColours[3])) == 0;
+}
+
+// A name in the slot's colour away from the score table, no larger than the label of a name
+// tag: the tag over that slot's aircraft.
+bool showsNameTag(const Grab& g, int slot) {
+    const Spot s = spotOutside(g, kScoreTable, inkOf(kSlotColours[static_cast<std::size_t>(slot)]));
+    return s.pixels > kTextPixels && s.box.x1 - s.box.x0 <= static_cast<int>(kTagWidth * static_cast<float>(g.width)) &&
+           s.box.y1 - s.box.y0 <= static_cast<int>(kTagHeight * static_cast<float>(g.height));
+}
 
 int differingPixels(const Grab& a, const Grab& b, const Area& area) {
     const Box box = boxOf(area, a.width, a.height);
@@ -264,7 +341,7 @@ protected:
     d3dx::ArgbImage room;
 };
 
-TEST_F(LobbyEndToEnd, OnePostsAndCreatesAGameTheOtherSeesBothAndJoinsAndBothWaitInTheRoom) {
+TEST_F(LobbyEndToEnd, OnePostsAndHostsTheOtherJoinsAndBothFlyTheMatchAndLeaveItForTheirLobbies) {
     const std::optional<Grab> aLobby = openLobby(a);
     ASSERT_TRUE(aLobby) << logs(a);
     saveScreenshot(*aLobby, "e2e_lobby_a_opened.png");
@@ -338,7 +415,70 @@ TEST_F(LobbyEndToEnd, OnePostsAndCreatesAGameTheOtherSeesBothAndJoinsAndBothWait
         a.waitUntil([&](const Grab& g) { return shows(g, lobby, {kTop, kBottom}); }, 60000);
     ASSERT_TRUE(aBack) << logs(a);
     saveScreenshot(*aBack, "e2e_lobby_a_back.png");
+
+    // A hosts "duel" again. The service still lists the game A left, so the registration is
+    // refused, and the room opens as host all the same; once it listens, B joins the row it
+    // still has selected, the same host.
+    a.typeInto(kGameNameField, "duel");
+    a.click(kCreate);
+    ASSERT_TRUE(inRoom(a)) << logs(a);
+    b.click(kJoin);
+    ASSERT_TRUE(inRoom(b)) << logs(b);
+
+    // After the host's wait both fly the match on the listed landscape: three places, the two
+    // people, and a computer pilot in the third; the game leaves the list.
+    const auto started = [](const Machine& m, int ownSlot) {
+        return readText(m.tree.logFile()).find("the match on Greenvale starts: 3 players, 2 people, own slot " +
+                                               std::to_string(ownSlot)) != std::string::npos;
+    };
+    ASSERT_TRUE(e2e::waitFor([&] { return started(a, 0) && started(b, 1); }, kMatchStartMs)) << logs(a) << logs(b);
+    EXPECT_EQ(listedGames().find("duel="), std::string::npos) << listedGames();
+    // Each shows the three players in its score table and the other person's name tag over
+    // that aircraft: B's in B's colour on A's screen, A's in A's colour on B's.
+    const std::optional<Grab> aMatch = a.waitUntil(
+        [&](const Grab& g) { return !shows(g, room, {kTop, kBottom}) && showsThreeScoreRows(g) && showsNameTag(g, 1); },
+        90000);
+    ASSERT_TRUE(aMatch) << logs(a);
+    saveScreenshot(*aMatch, "e2e_lobby_a_match.png");
+    const std::optional<Grab> bMatch = b.waitUntil(
+        [&](const Grab& g) { return !shows(g, room, {kTop, kBottom}) && showsThreeScoreRows(g) && showsNameTag(g, 0); },
+        90000);
+    ASSERT_TRUE(bMatch) << logs(b);
+    saveScreenshot(*bMatch, "e2e_lobby_b_match.png");
+
+    // B leaves with Escape and Q: the match and its room end, and B is back in its lobby,
+    // whose chat is fetched again. A flies on and is told that B left, in B's colour.
+    b.x.pressKey(XK_Escape);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    b.x.pressKey(XK_q);
+    const std::optional<Grab> bLobby = b.waitUntil(
+        [&](const Grab& g) { return shows(g, lobby, {kTop, kBottom}) && inkIn(g, lobby, kChatLines, white) > kTextPixels; },
+        60000);
+    ASSERT_TRUE(bLobby) << logs(b);
+    saveScreenshot(*bLobby, "e2e_lobby_b_left_match.png");
+    const std::optional<Grab> aAlone =
+        a.waitUntil([&](const Grab& g) { return countIn(g, kFirstChatLine, inkOf(kSlotColours[1])) > kTextPixels; },
+                    30000);
+    ASSERT_TRUE(aAlone) << logs(a);
+    saveScreenshot(*aAlone, "e2e_lobby_a_after_b_left.png");
+
+    // A running match keeps the window's close box locked: A leaves the same way, and the
+    // host, too, is back in its lobby.
+    a.x.pressKey(XK_Escape);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    a.x.pressKey(XK_q);
+    const std::optional<Grab> aLeft = a.waitUntil(
+        [&](const Grab& g) { return shows(g, lobby, {kTop, kBottom}) && inkIn(g, lobby, kChatLines, white) > kTextPixels; },
+        60000);
+    ASSERT_TRUE(aLeft) << logs(a);
+    saveScreenshot(*aLeft, "e2e_lobby_a_left_match.png");
+    // B stayed in its lobby meanwhile: the Escape that opened its way out did not leave it too.
+    const std::optional<Grab> bStill = b.grab();
+    ASSERT_TRUE(bStill);
+    EXPECT_TRUE(shows(*bStill, lobby, {kTop, kBottom}));
+
     for (Machine* m : {&a, &b}) {
+        EXPECT_EQ(readText(m->tree.logFile()).find("] error:"), std::string::npos) << logs(*m);
         m->x.requestClose(m->window);
         EXPECT_EQ(m->program->waitExit(kExitMs), std::optional<int>(0)) << readText(m->tree.log());
     }

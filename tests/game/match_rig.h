@@ -20,6 +20,7 @@
 #include "engine/sys/dir_listing.h"
 #include "game/match_screen.h"
 #include "game/physics_flight_world.h"
+#include "platform/gfx/recording_device.h"
 #include "tests/game/flight_screen_rig.h"
 
 namespace matchtest {
@@ -39,6 +40,9 @@ struct SentMessage {
     net::MessageType type;
     int slot;
     std::vector<std::uint8_t> bytes;
+    // What the events' messages carry: a pickup's scene index, a crash's breaker.
+    std::int32_t objectIndex = -1;
+    int ownerSlot = -1;
 };
 
 class RecordingMatch : public game::MatchScreen {
@@ -47,7 +51,10 @@ public:
     bool sendToPlayers(const net::NetMessage& message) override {
         std::array<std::uint8_t, net::kEncodeBytes> bytes{};
         EXPECT_TRUE(message.write(bytes));
-        sent.push_back({message.messageType(), message.slot, {bytes.begin(), bytes.begin() + message.size()}});
+        SentMessage kept{message.messageType(), message.slot, {bytes.begin(), bytes.begin() + message.size()}};
+        if (const auto* pickup = dynamic_cast<const net::PickupMsg*>(&message)) kept.objectIndex = pickup->objectIndex;
+        if (const auto* crashed = dynamic_cast<const net::CrashedMsg*>(&message)) kept.ownerSlot = crashed->ownerSlot;
+        sent.push_back(std::move(kept));
         return true;
     }
     [[nodiscard]] int sentOf(net::MessageType type) const {
@@ -127,6 +134,7 @@ protected:
     }
 
     flight::PhysicsScene& scene() { return *match->physicsScene(); }
+    gfx::RecordingDevice& recordingDevice() { return *static_cast<gfx::RecordingDevice*>(renderer.device()); }
 
     render::RenderStateLayer layer;
     sys::ContentFolder dataFolder;
