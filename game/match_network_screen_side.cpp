@@ -9,6 +9,7 @@
 #include "engine/sound/sound_calls.h"
 #include "app/screen.h"
 #include "game/match_network_scene.h"
+#include "platform/base/log.h"
 
 namespace game {
 
@@ -66,6 +67,9 @@ public:
     }
     void handToComputerPilot(int slot) override {
         if (flight::Aircraft* a = player(slot).aircraft) {
+            if (!a->computerPiloted) {
+                qxlog::write(qxlog::Level::Info, "match", "the aircraft of slot %d goes to a computer pilot", slot);
+            }
             a->computerPiloted = true;
             a->remote = false;
         }

@@ -384,6 +384,8 @@ public:
     bool closingRunning = false;
     std::int32_t timeSinceGameOverMs = 0;
     bool chatEntryOpen = false;
+    // The log names the first drawn frame once: how long a match takes to show is read from it.
+    bool firstFrameDrawn = false;
     std::unique_ptr<net::WebRequest> uploadRequest;
     // The upload's reply, taken when it has ended; never examined.
     std::string uploadReply;

@@ -15,6 +15,7 @@
 #include "game/camera_views.h"
 #include "game/match_screen.h"
 #include "net/peer_traffic.h"
+#include "platform/base/log.h"
 #include "world/scene/draw_layer.h"
 
 namespace game {
@@ -65,6 +66,10 @@ void MatchScreen::renderMatch() {
     if (debug) renderTimeMs = msSince(renderStart);
     hud->drawHud();
     if (debug && !gameOver) drawDebugBlock();
+    if (!firstFrameDrawn) {
+        firstFrameDrawn = true;
+        qxlog::write(qxlog::Level::Info, "match", "the match's first frame is drawn");
+    }
 }
 
 CameraView MatchScreen::phaseView() {
