@@ -86,13 +86,17 @@ TEST_P(SixMachinesThroughDelayProxies, EveryMachineEndsItsMatchWithTheSameScores
     // The clients took the places 1..5, one each.
     std::sort(slots.begin(), slots.end());
     EXPECT_EQ(slots, (std::vector<int>{1, 2, 3, 4, 5}));
-    // Every aircraft flew: each slot moved on the host's screen.
+    // Every aircraft flew: each slot moved away from its start on the host's screen at some
+    // step (by the last step a restart may have put it back there).
     const auto& first = host->positions.begin()->second;
-    const auto& last = host->positions.rbegin()->second;
     for (int slot = 0; slot < kSixMachines; ++slot) {
         const auto& a = first[static_cast<std::size_t>(slot)];
-        const auto& b = last[static_cast<std::size_t>(slot)];
-        EXPECT_GT(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]), 1.0f) << "slot " << slot;
+        float farthestM = 0.0f;
+        for (const auto& [step, shown] : host->positions) {
+            const auto& b = shown[static_cast<std::size_t>(slot)];
+            farthestM = std::max(farthestM, std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]));
+        }
+        EXPECT_GT(farthestM, 1.0f) << "slot " << slot;
     }
     // Nobody was taken for lost on the way.
     EXPECT_TRUE(host->computerPilots.empty());
