@@ -13,17 +13,7 @@ public:
     ProgramMatch(const MatchHandOver& handOver, net::NetPeer& room, const ServiceAddress& service)
         : screen(servicesFor(service)) {
         screen.adoptConnections(room);
-        game::MatchSetup setup;
-        setup.viewedSlot = handOver.viewedSlot;
-        setup.humanCount = handOver.humanCount;
-        setup.playerCount = handOver.playerCount;
-        setup.landscapeIndex = handOver.landscapeIndex;
-        for (std::size_t slot = 0; slot < setup.players.size(); ++slot) {
-            setup.players[slot] = {handOver.slots[slot].aircraftIndex, handOver.slots[slot].userName,
-                                   handOver.slots[slot].rank};
-        }
-        setup.matchLengthMs = handOver.matchLengthMs;
-        screen.handOver(setup);
+        screen.handOver(matchSetupOf(handOver));
     }
     [[nodiscard]] std::int32_t run() override { return screen.run(); }
     [[nodiscard]] net::NetPeer& network() override { return screen; }
@@ -41,6 +31,20 @@ private:
 };
 
 }  // namespace
+
+game::MatchSetup matchSetupOf(const MatchHandOver& handOver) {
+    game::MatchSetup setup;
+    setup.viewedSlot = handOver.viewedSlot;
+    setup.humanCount = handOver.humanCount;
+    setup.playerCount = handOver.playerCount;
+    setup.landscapeIndex = handOver.landscapeIndex;
+    for (std::size_t slot = 0; slot < setup.players.size(); ++slot) {
+        setup.players[slot] = {handOver.slots[slot].aircraftIndex, handOver.slots[slot].userName,
+                               handOver.slots[slot].rank};
+    }
+    setup.matchLengthMs = handOver.matchLengthMs;
+    return setup;
+}
 
 MatchFactory programMatchFactory(ServiceAddress service) {
     return [service](const MatchHandOver& handOver, net::NetPeer& room) -> std::unique_ptr<MultiplayerMatch> {

@@ -17,6 +17,10 @@
 #include "net/net_peer.h"
 #include "screens/service_address.h"
 
+namespace game {
+struct MatchSetup;
+}
+
 namespace screens {
 
 inline constexpr std::int32_t kMatchLengthMs = 600000;
@@ -71,6 +75,9 @@ public:
 // closes the network itself.
 using MatchFactory =
     std::function<std::unique_ptr<MultiplayerMatch>(const MatchHandOver& handOver, net::NetPeer& room)>;
+
+// What the match screen is handed of a room's hand-over.
+[[nodiscard]] game::MatchSetup matchSetupOf(const MatchHandOver& handOver);
 
 // The program's factory: the match screen over the hand-over, uploading the pilot's
 // statistics to `service` at its end.

@@ -31,15 +31,7 @@ public:
     DriverMultiplayerMatch(const screens::MatchHandOver& handOver, net::NetPeer& room, DriverRun& run)
         : screen(servicesFor(run), run) {
         screen.adoptConnections(room);
-        game::MatchSetup setup;
-        setup.viewedSlot = handOver.viewedSlot;
-        setup.humanCount = handOver.humanCount;
-        setup.playerCount = handOver.playerCount;
-        setup.landscapeIndex = handOver.landscapeIndex;
-        for (std::size_t slot = 0; slot < setup.players.size(); ++slot) {
-            setup.players[slot] = {handOver.slots[slot].aircraftIndex, handOver.slots[slot].userName,
-                                   handOver.slots[slot].rank};
-        }
+        game::MatchSetup setup = screens::matchSetupOf(handOver);
         setup.matchLengthMs = run.options.matchLengthMs;
         screen.handOver(setup);
         run.log.header(handOver.network.ownSlot, handOver.network.isHost, std::clamp(handOver.playerCount, 1, 6));
