@@ -20,6 +20,7 @@ suite() {
     local name="$1" build="$2"
     shift 2
     echo "== $name suite ($build)"
+    rm -f "$build/Testing/Temporary/LastTestsFailed.log"
     cmake -S "$root" -B "$build" -G Ninja -DQX_WERROR=ON "$@" &&
         cmake --build "$build" --parallel "$jobs" &&
         ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "${ctest_args[@]}"
@@ -31,6 +32,20 @@ suite debug "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON || fai
 suite release "$root/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF || failed+=(release)
 
 if [ ${#failed[@]} -ne 0 ]; then
+    # A CI log may show only its end: name what failed there, not only far above.
+    for name in "${failed[@]}"; do
+        build="$root/build/debug"
+        [ "$name" = release ] && build="$root/build/release-tests"
+        list="$build/Testing/Temporary/LastTestsFailed.log"
+        if [ -s "$list" ]; then
+            echo "tools/test.sh: the $name suite's failed tests:" >&2
+            sed 's/^/    /' "$list" >&2
+            grep -aE ": Failure|Expected|Value of|Actual:|Which is|AddressSanitizer|runtime error|Timeout|Subprocess" \
+                "$build/Testing/Temporary/LastTest.log" 2>/dev/null | head -n 40 | sed 's/^/    /' >&2 || true
+        else
+            echo "tools/test.sh: the $name suite failed before its tests (configure, build or CTest)" >&2
+        fi
+    done
     echo "tools/test.sh: the ${failed[*]} suite failed" >&2
     exit 1
 fi

@@ -46,7 +46,7 @@ std::optional<ContactSurface> chooseContactSurface(std::int32_t surfaceKind, std
         } else {
             s = surfaceOf(dContactBounce | dContactSoftCFM | dContactApprox1,
                           finiteOrZero(0.1 * speedSqA * (depthM + 1.0) + 0.01), 0.0, 0.1, 1.0, floatValA * 0.5,
-                          FrictionAxis::None);
+                          FrictionAxis::Slip);
         }
         s.water = true;
         return s;
@@ -63,7 +63,7 @@ std::optional<ContactSurface> chooseContactSurface(std::int32_t surfaceKind, std
                          0.6, 2.0, 0.005, FrictionAxis::SideB);
     }
     if (materialA == kMaterialOrdinary || materialB == kMaterialOrdinary) {
-        return surfaceOf(dContactBounce | dContactApprox1, 2.0, 0.0, 0.2, 2.0, 0.0, FrictionAxis::None);
+        return surfaceOf(dContactBounce | dContactApprox1, 2.0, 0.0, 0.2, 2.0, 0.0, FrictionAxis::Slip);
     }
     return std::nullopt;
 }

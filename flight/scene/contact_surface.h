@@ -11,11 +11,14 @@
 
 namespace flight {
 
-enum class FrictionAxis { None, SideA, SideB };
+// Slip: along the sliding of the two sides at the contact, so that friction with one
+// coefficient on both axes resists a slide alike at every heading (ODE's own axes follow
+// the world, and its pyramid friction clamps each axis apart).
+enum class FrictionAxis { None, SideA, SideB, Slip };
 
 struct ContactSurface {
     dSurfaceParameters surface{};
-    // Whose z axis the first friction direction follows.
+    // Whose z axis, or which sliding, the first friction direction follows.
     FrictionAxis frictionAxis = FrictionAxis::None;
     // A water contact: the body keeps its depth; with drag it also feels the water's drag.
     bool water = false;

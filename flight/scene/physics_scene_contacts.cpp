@@ -10,6 +10,45 @@
 #include "world/scene/water_surface.h"
 
 namespace flight {
+namespace {
+
+// Below this sliding speed (m/s) the slide has no reliable direction; the first side's
+// nose, laid on the contact plane, stands in for it.
+constexpr double kSlipDirectionSpeed = 1e-3;
+
+// The first friction direction along the sliding of a over b at the point, on the contact
+// plane; false where neither the slide nor a's nose gives one.
+bool slipDirection(dBodyID bodyA, dBodyID bodyB, const d3dx::Vector3& at, const d3dx::Vector3& normal,
+                   dVector3 out) {
+    dVector3 va{};
+    dBodyGetPointVel(bodyA, at.x, at.y, at.z, va);
+    double slide[3] = {va[0], va[1], va[2]};
+    if (bodyB) {
+        dVector3 vb{};
+        dBodyGetPointVel(bodyB, at.x, at.y, at.z, vb);
+        for (int k = 0; k < 3; ++k) slide[k] -= vb[k];
+    }
+    const double n[3] = {normal.x, normal.y, normal.z};
+    const auto onPlane = [&n](double v[3]) {
+        const double along = v[0] * n[0] + v[1] * n[1] + v[2] * n[2];
+        for (int k = 0; k < 3; ++k) v[k] -= along * n[k];
+        return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    };
+    double length = onPlane(slide);
+    if (!(length > kSlipDirectionSpeed)) {
+        dVector3 nose{};
+        dBodyVectorToWorld(bodyA, 0, 0, 1, nose);
+        slide[0] = nose[0];
+        slide[1] = nose[1];
+        slide[2] = nose[2];
+        length = onPlane(slide);
+        if (!(length > 1e-6)) return false;
+    }
+    for (int k = 0; k < 3; ++k) out[k] = slide[k] / length;
+    return true;
+}
+
+}  // namespace
 // ---- pairs ----
 
 void PhysicsScene::collidePair(world::SceneObject& a, world::SceneObject& b) {
@@ -219,6 +258,9 @@ void PhysicsScene::addContacts(PhysicsBody* a, PhysicsBody* b, const world::Coll
         if (materialA == kMaterialWheel && a->collisionModel) {
             // A wheel touches with the bottom of its sphere.
             at = a->bodyPosition() - normal * a->collisionModel->radius();
+        }
+        if (chosen->frictionAxis == FrictionAxis::Slip && slipDirection(bodyA, bodyB, at, normal, c.fdir1)) {
+            c.surface.mode |= dContactFDir1;
         }
         c.geom.pos[0] = at.x;
         c.geom.pos[1] = at.y;

@@ -103,8 +103,9 @@ public:
         }
         rig.ground(0.0f, kFieldHalfM);
         rig.grids(kFieldHalfM);
-        // A runway start heading along +z, and a launch at height for gliders.
-        EXPECT_TRUE(rig.scene->addStartPoint({{0.0f, 0.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, true}, 0));
+        // A runway start heading 20 degrees off +z, so that the ground handling shows no
+        // preference for the world axes, and a launch at height for gliders.
+        EXPECT_TRUE(rig.scene->addStartPoint({{0.0f, 0.0f, -1500.0f}, {0.34202f, 0.0f, 0.93969f}, true}, 0));
         EXPECT_TRUE(rig.scene->addStartPoint({{0.0f, 120.0f, -1500.0f}, {0.0f, 0.0f, 1.0f}, false}, 2));
         Aircraft* loaded = rig.scene->addAircraft();
         std::string error;

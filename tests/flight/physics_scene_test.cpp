@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         SurfaceCase{"water_with_drag", 6, 2, 2, 1.5f, 100.0, 0.5f, true, kWaterDragMode, 0.5, 1.0, 0.1, 1.0, 1.5,
                     FrictionAxis::SideA, true},
         SurfaceCase{"reflective_water_floating", 7, 3, 2, 20.0f, 100.0, 0.5f, true, kFloatMode, 15.01, 0.0, 0.1, 1.0,
-                    10.0, FrictionAxis::None, false},
+                    10.0, FrictionAxis::Slip, false},
         SurfaceCase{"hard_before_wheel", 0, 3, 1, 20.0f, 0.0, 0.1f, true, kPlainMode, kNoSlip, 0.0, 0.5, 5.0, 0.0,
                     FrictionAxis::None, false},
         SurfaceCase{"wheel_first", 0, 3, 2, 20.0f, 0.0, 0.1f, true, kWheelAMode, 0.2, 1.5, 0.7, 0.5, 0.0,
@@ -173,12 +173,41 @@ INSTANTIATE_TEST_SUITE_P(
         SurfaceCase{"wheel_second", 15, 2, 3, 20.0f, 0.0, 0.1f, true, kWaterDragMode, 0.5, 1.2, 0.6, 2.0, 0.005,
                     FrictionAxis::SideB, false},
         SurfaceCase{"ordinary", 0, 2, 2, 20.0f, 0.0, 0.1f, true, kPlainMode, 2.0, 0.0, 0.2, 2.0, 0.0,
-                    FrictionAxis::None, false},
+                    FrictionAxis::Slip, false},
         SurfaceCase{"ordinary_beside_unknown", 15, 7, 2, 20.0f, 0.0, 0.1f, true, kPlainMode, 2.0, 0.0, 0.2, 2.0, 0.0,
-                    FrictionAxis::None, false},
+                    FrictionAxis::Slip, false},
         SurfaceCase{"unknown_materials", 15, 7, 4, 20.0f, 0.0, 0.1f, false, 0, 0, 0, 0, 0, 0, FrictionAxis::None,
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsSceneContactTest, ABoxSlidingOnTheGroundStopsAlikeAndStraightAtEveryHeading) {
+    // Where the friction directions followed the world's axes, a slide at an angle to them
+    // was pushed sideways and stopped short: the ground handling changed with the heading.
+    float firstRun = -1.0f;
+    for (const float degrees : {0.0f, 20.0f, 45.0f, 200.0f}) {
+        PhysicsSceneRig rig;
+        rig.ground(0.0f);
+        rig.grids();
+        PhysicsBody& box = rig.freeBox({0, 0.5f, 0}, 0.5f, 1.0f);
+        // A friction of 2 would tip a cube over; a body that hardly turns slides flat.
+        ASSERT_TRUE(box.setBodyMass(1.0f, {1e4f, 1e4f, 1e4f}));
+        rig.steps(50);
+        const d3dx::Vector3 start = box.bodyPosition();
+        const float radians = degrees * 3.14159265f / 180.0f;
+        const d3dx::Vector3 along{std::sin(radians), 0.0f, std::cos(radians)};
+        dBodyEnable(box.body);
+        dBodySetLinearVel(box.body, 6.0 * along.x, 0.0, 6.0 * along.z);
+        rig.steps(100);
+        const d3dx::Vector3 moved = box.bodyPosition() - start;
+        const float forward = d3dx::vec3Dot(moved, along);
+        const float sideways = std::fabs(moved.x * along.z - moved.z * along.x);
+        EXPECT_LT(d3dx::vec3Length(box.bodyLinearVelocity()), 0.05f) << degrees << " degrees: stopped";
+        EXPECT_GT(forward, 0.3f) << degrees << " degrees";
+        EXPECT_LT(sideways, 0.01f) << degrees << " degrees";
+        if (firstRun < 0.0f) firstRun = forward;
+        EXPECT_NEAR(forward, firstRun, 0.02f) << degrees << " degrees: the same stop as along an axis";
+    }
+}
 
 world::CollisionContacts oneContact(d3dx::Vector3 at) {
     world::CollisionContacts contacts;
