@@ -136,7 +136,8 @@ void AiPilot::sense() {
     pitchAttitude = aircraft->craftPitchAngle();
     rollAttitude = aircraft->craftRollAngle();
     uprightSign = rollAttitude > 90.0f || rollAttitude < -90.0f ? -1 : 1;
-    fuelPercent = aircraft->averageTankFill();
+    // An aircraft without an engine has no fuel to run short of: it never goes for fuel.
+    fuelPercent = aircraft->engineCount() > 0 ? aircraft->averageTankFill() : 100.0f;
 }
 
 void AiPilot::aiChooseMode() {

@@ -210,6 +210,7 @@ TEST(AiPilotSensing, ReadsPoseHeightsAndLookAheadFromTheAircraftAndTheScene) {
     EXPECT_NEAR(p.rollAttitude, 30.0f, 0.01f) << "the right wing up";
     EXPECT_NEAR(p.pitchAttitude, 0.0f, 0.01f);
     EXPECT_EQ(p.uprightSign, 1);
+    EXPECT_EQ(p.fuelPercent, 100.0f) << "a craft without an engine has no fuel to run short of";
 }
 
 TEST(AiPilotSensing, AStopTotallingMoreThanFiveSecondsSinceTheResetAsksForARestart) {
