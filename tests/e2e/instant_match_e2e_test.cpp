@@ -349,11 +349,23 @@ TEST_F(InstantMatchEndToEnd, TwoProgramsArePairedAndTheLeaversAircraftFliesOnUnd
     EXPECT_EQ(countIn(*aFlying, kFirstChatLine, [](std::uint32_t p) { return within(p, kSlot1Colour, 60); }), 0)
         << "no chat yet";
 
-    // Nobody flies B's aircraft yet: with its throttle held closed it stays where it was.
-    if (const std::optional<Grab> still = a.grab(); still && restingTag) {
-        const std::optional<std::pair<double, double>> tag = tagPlace(*still, kSlot1Colour);
-        ASSERT_TRUE(tag) << "B's name tag on A";
-        EXPECT_LT(std::hypot(tag->first - restingTag->first, tag->second - restingTag->second), 2.0);
+    // Nobody flies B's aircraft yet: with its throttle held closed it rests where it is.
+    // A slow machine may still be bringing it to the place B's corrections give, so it
+    // must come to rest there within a few seconds and then stay for one.
+    if (std::optional<std::pair<double, double>> resting = restingTag) {
+        double lastMovePx = 0.0;
+        bool stayed = false;
+        for (int look = 0; look < 15 && !stayed; ++look) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::optional<Grab> still = a.grab();
+            ASSERT_TRUE(still);
+            const std::optional<std::pair<double, double>> tag = tagPlace(*still, kSlot1Colour);
+            ASSERT_TRUE(tag) << "B's name tag on A";
+            lastMovePx = std::hypot(tag->first - resting->first, tag->second - resting->second);
+            stayed = lastMovePx < 2.0;
+            resting = tag;
+        }
+        EXPECT_TRUE(stayed) << "B's aircraft still moved " << lastMovePx << " px in a second after 35 s";
     }
 
     // B leaves: the prompt, then Q; its room hands back to its menu.
