@@ -1,6 +1,6 @@
 // Computer pilots flying the generated aircraft on the generated landscape "Mars", as a
 // match runs them: a pickup run after the take-off, a duel with cannon, and six aircraft
-// for ten simulated minutes, each for the generated types that complete it.
+// for ten simulated minutes, each for every powered fixed-wing generated type.
 
 #include <gtest/gtest.h>
 
@@ -85,24 +85,15 @@ TEST_P(SixPilotScenario, SixPilotsFlyTenMinutesWithFiniteBodiesAKillAndAPickup) 
     EXPECT_GE(m.collected, 1);
 }
 
-// Each scenario for the powered fixed-wing types whose pilot, with its profile, completes
-// it. Camel and Fokker complete none: on the field's start heading both swing off the
-// runway or tip over during the take-off roll even with the rudder held. Cap232 and
-// EuroFighter fly the six-pilot match but crash or circle short of the single pickup;
-// the Cap232, EuroFighter, Extra330, F-16 and SpitfireVIII duels see no cannon hit in
-// the four seeds, their pilots crashing or never bringing their guns to bear. The
-// helicopter "Hornet" and the glider "Kestrel" are in no table: the pilot's take-off
+// Each scenario for every powered fixed-wing type, each with the profile tuned for it.
+// The helicopter "Hornet" and the glider "Kestrel" are in no table: the pilot's take-off
 // holds full throttle and a nose-up pitch attitude and its steering banks and pulls as a
 // fixed-wing aircraft does, which flips a rotor craft within seconds of lifting off, and
-// an aircraft without an engine reads as out of fuel and only ever glides toward a fuel
-// pickup.
-INSTANTIATE_TEST_SUITE_P(Generated, PickupRunScenario,
-                         ::testing::Values("Cessna", "Extra330", "F-16", "Me109", "SpitfireVIII", "Wildcat"),
-                         typeName);
-INSTANTIATE_TEST_SUITE_P(Generated, CannonDuelScenario, ::testing::Values("Cessna", "Me109", "Wildcat"), typeName);
-INSTANTIATE_TEST_SUITE_P(Generated, SixPilotScenario,
-                         ::testing::Values("Cap232", "Cessna", "EuroFighter", "Extra330", "F-16", "Me109",
-                                           "SpitfireVIII", "Wildcat"),
-                         typeName);
+// a glider launched over "Mars" sinks to the ground short of every pickup.
+constexpr const char* kPoweredFixedWing[] = {"Camel", "Cap232", "Cessna", "Extra330", "F-16",
+                                             "Fokker", "Me109", "SpitfireVIII", "Wildcat"};
+INSTANTIATE_TEST_SUITE_P(Generated, PickupRunScenario, ::testing::ValuesIn(kPoweredFixedWing), typeName);
+INSTANTIATE_TEST_SUITE_P(Generated, CannonDuelScenario, ::testing::ValuesIn(kPoweredFixedWing), typeName);
+INSTANTIATE_TEST_SUITE_P(Generated, SixPilotScenario, ::testing::ValuesIn(kPoweredFixedWing), typeName);
 
 }  // namespace
