@@ -238,6 +238,24 @@ INSTANTIATE_TEST_SUITE_P(Generated, PoweredAircraftFlight,
                                            "Me109", "SpitfireVIII", "Wildcat"),
                          testName);
 
+// Left alone on the runway with the engine idle, an aircraft on a nose wheel settles on
+// all three wheels with its fuselage near level: main wheels ahead of the centre of mass
+// would sit it back on its tail, which then drags along the take-off roll.
+class TricycleGearStance : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TricycleGearStance, StandsLevelOnItsThreeWheels) {
+    FlightRig f(GetParam());
+    ASSERT_NE(f.craft, nullptr);
+    f.set(2, -1.0f);
+    FlightState s = f.step();
+    for (int i = 0; i < 3 * kStepsPerSecond; ++i) s = f.step();
+    EXPECT_LT(std::abs(s.pitchDeg), 4.0f) << "nose up with the tail down";
+    EXPECT_LT(std::abs(s.rollDeg), 4.0f);
+    EXPECT_LT(std::sqrt(dot(s.velocity, s.velocity)), 0.2f) << "at rest";
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, TricycleGearStance, ::testing::Values("Cessna", "EuroFighter", "F-16"), testName);
+
 // The helicopter's collective follows the height, its cyclic levels the disc against
 // drift; the tail rotor holds the heading by itself.
 TEST(HelicopterFlight, LiftsOffAndHovers) {

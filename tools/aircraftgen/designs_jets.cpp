@@ -222,10 +222,12 @@ AircraftDesign euroFighter() {
     fin.massKg = 0.05f;
     d.wings = {wing, canard, fin};
 
-    d.struts = {leg("gearLeg", {0.10f, -0.06f, -0.12f}, {0.15f, -0.205f, -0.13f}, true, 0.007f),
+    // The main gear stands behind the centre of mass, which the heavy engine draws aft:
+    // ahead of it the aircraft sits back on its tail and drags it along the runway.
+    d.struts = {leg("gearLeg", {0.10f, -0.06f, -0.21f}, {0.15f, -0.205f, -0.22f}, true, 0.007f),
                 leg("noseLeg", {0.0f, -0.12f, 0.38f}, {0.0f, -0.205f, 0.39f}, false, 0.006f)};
-    d.struts[0].retract = RetractDesign{{0.10f, -0.06f, -0.12f}, {0.0f, 0.0f, 1.0f}, 85.0f};
-    d.wheels = {{"wheel", {0.155f, -0.21f, -0.13f}, 0.035f, 0.016f, true, "gearLeg", 0.04f},
+    d.struts[0].retract = RetractDesign{{0.10f, -0.06f, -0.21f}, {0.0f, 0.0f, 1.0f}, 85.0f};
+    d.wheels = {{"wheel", {0.155f, -0.21f, -0.22f}, 0.035f, 0.016f, true, "gearLeg", 0.04f},
                 {"noseWheel", {0.0f, -0.215f, 0.39f}, 0.028f, 0.014f, false, "noseLeg", 0.02f}};
     d.engine = EngineDesign{EngineKind::Jet,      {0.0f, 0.0f, -0.35f}, {0.14f, 0.08f, 0.24f}, 1.0f, 100000.0f,
                             {0.0f, 0.0f, -0.74f}, {0.0f, 0.0f, -1.0f},   1.0f};
