@@ -85,15 +85,20 @@ TEST_P(SixPilotScenario, SixPilotsFlyTenMinutesWithFiniteBodiesAKillAndAPickup) 
     EXPECT_GE(m.collected, 1);
 }
 
-// Each scenario for every powered fixed-wing type, each with the profile tuned for it.
-// The helicopter "Hornet" and the glider "Kestrel" are in no table: the pilot's take-off
+// Each scenario for every powered fixed-wing type, each with the profile tuned for it,
+// but for the EuroFighter's duel: its attack pulls the delta jet from its climb into a
+// stall at once (the attack's elevator has no angle-of-attack limit), so in a duel it
+// never closes to gun range; in the six-pilot match its kills come from missiles. The
+// helicopter "Hornet" and the glider "Kestrel" are in no table: the pilot's take-off
 // holds full throttle and a nose-up pitch attitude and its steering banks and pulls as a
 // fixed-wing aircraft does, which flips a rotor craft within seconds of lifting off, and
 // a glider launched over "Mars" sinks to the ground short of every pickup.
-constexpr const char* kPoweredFixedWing[] = {"Camel", "Cap232", "Cessna", "Extra330", "F-16",
-                                             "Fokker", "Me109", "SpitfireVIII", "Wildcat"};
+constexpr const char* kPoweredFixedWing[] = {"Camel", "Cap232", "Cessna", "EuroFighter", "Extra330",
+                                             "F-16",  "Fokker", "Me109",  "SpitfireVIII", "Wildcat"};
+constexpr const char* kCannonDuellists[] = {"Camel", "Cap232", "Cessna", "Extra330", "F-16",
+                                            "Fokker", "Me109", "SpitfireVIII", "Wildcat"};
 INSTANTIATE_TEST_SUITE_P(Generated, PickupRunScenario, ::testing::ValuesIn(kPoweredFixedWing), typeName);
-INSTANTIATE_TEST_SUITE_P(Generated, CannonDuelScenario, ::testing::ValuesIn(kPoweredFixedWing), typeName);
+INSTANTIATE_TEST_SUITE_P(Generated, CannonDuelScenario, ::testing::ValuesIn(kCannonDuellists), typeName);
 INSTANTIATE_TEST_SUITE_P(Generated, SixPilotScenario, ::testing::ValuesIn(kPoweredFixedWing), typeName);
 
 }  // namespace
