@@ -1,6 +1,6 @@
 // Computer pilots flying the generated aircraft on the generated landscape "Mars", as a
 // match runs them: a pickup run after the take-off, a duel with cannon, and six aircraft
-// for ten simulated minutes, each for every powered fixed-wing generated type.
+// for ten simulated minutes, each for the powered fixed-wing generated types.
 
 #include <gtest/gtest.h>
 
