@@ -30,17 +30,25 @@
 #include "platform/d3dx/image_encode.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/ppm/pulse_device.h"
+#include "tests/game/gl/match_frame_pixels.h"
 #include "tests/support/headless_gl.h"
 #include "tests/world/shadow_gl/gl_frame_rig.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using matchframe::areaOf;
+using matchframe::Box;
+using matchframe::countIn;
+using matchframe::meanLuminance;
+using matchframe::Pixels;
+using matchframe::savePng;
+using matchframe::slate;
+using matchframe::white;
 using testsupport::channel;
-using Pixels = std::vector<std::uint32_t>;
 
-constexpr std::uint32_t kWidth = 1280;
-constexpr std::uint32_t kHeight = 720;
+constexpr std::uint32_t kWidth = matchframe::kFrameWidth;
+constexpr std::uint32_t kHeight = matchframe::kFrameHeight;
 constexpr int kPlayers = 6;
 
 // Full throttle and a gentle climbing turn.
@@ -54,55 +62,6 @@ public:
     [[nodiscard]] bool wantsMissile() const override { return false; }
 };
 
-struct Box {
-    float x0, y0, x1, y1;
-};
-
-template <typename Test>
-int countIn(const Box& box, Test test) {
-    int n = 0;
-    for (auto y = static_cast<std::uint32_t>(box.y0 * kHeight); y < static_cast<std::uint32_t>(box.y1 * kHeight); ++y) {
-        for (auto x = static_cast<std::uint32_t>(box.x0 * kWidth); x < static_cast<std::uint32_t>(box.x1 * kWidth); ++x) {
-            if (test(static_cast<std::size_t>(y) * kWidth + x)) ++n;
-        }
-    }
-    return n;
-}
-
-int areaOf(const Box& box) {
-    return countIn(box, [](std::size_t) { return true; });
-}
-
-double meanLuminance(const Pixels& p, const Box& box) {
-    double sum = 0.0;
-    const int n = countIn(box, [&](std::size_t i) {
-        sum += 0.3 * channel(p[i], 16) + 0.59 * channel(p[i], 8) + 0.11 * channel(p[i], 0);
-        return true;
-    });
-    return n > 0 ? sum / n : 0.0;
-}
-
-// The dashboard's slate: dark and nearly grey.
-bool slate(std::uint32_t pixel) {
-    const int r = channel(pixel, 16);
-    const int g = channel(pixel, 8);
-    const int b = channel(pixel, 0);
-    return r < 110 && g < 110 && b < 120 && std::abs(r - b) < 40 && std::abs(g - b) < 40;
-}
-
-bool white(std::uint32_t pixel) { return channel(pixel, 16) > 200 && channel(pixel, 8) > 200 && channel(pixel, 0) > 200; }
-
-void savePng(const Pixels& pixels, const std::string& name) {
-    d3dx::ArgbImage image(static_cast<int>(kWidth), static_cast<int>(kHeight));
-    image.pixels = pixels;
-    for (auto& p : image.pixels) p |= 0xFF000000u;
-    const fs::path file = fs::current_path() / name;
-    const std::vector<std::uint8_t> png = d3dx::encodePng(image);
-    ASSERT_FALSE(png.empty());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
-    std::printf("frame: %s\n", file.string().c_str());
-}
 
 class MatchGl : public ::testing::Test {
 protected:

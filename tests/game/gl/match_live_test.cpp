@@ -34,15 +34,24 @@
 #include "game/match_screen.h"
 #include "platform/d3dx/image_encode.h"
 #include "tests/e2e/x_session.h"
+#include "tests/game/gl/match_frame_pixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using Pixels = std::vector<std::uint32_t>;
+using matchframe::areaOf;
+using matchframe::Box;
+using matchframe::channel;
+using matchframe::countIn;
+using matchframe::meanLuminance;
+using matchframe::Pixels;
+using matchframe::savePng;
+using matchframe::slate;
+using matchframe::white;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kWidth = matchframe::kFrameWidth;
+constexpr int kHeight = matchframe::kFrameHeight;
 constexpr int kPlayers = 6;
 // Long enough for ten seconds of flight and a little more; the run stays within a minute
 // or two of real time even in the sanitised build.
@@ -54,45 +63,6 @@ constexpr std::int32_t kGameOverShotMs = 4500;
 // Beyond this the run has hung; the loop is told to quit so that the test fails instead.
 constexpr auto kRunLimit = std::chrono::minutes(6);
 
-int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
-
-struct Box {
-    float x0, y0, x1, y1;
-};
-
-template <typename Test>
-int countIn(const Box& box, Test test) {
-    int n = 0;
-    for (int y = static_cast<int>(box.y0 * kHeight); y < static_cast<int>(box.y1 * kHeight); ++y) {
-        for (int x = static_cast<int>(box.x0 * kWidth); x < static_cast<int>(box.x1 * kWidth); ++x) {
-            if (test(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x))) ++n;
-        }
-    }
-    return n;
-}
-
-int areaOf(const Box& box) {
-    return countIn(box, [](std::size_t) { return true; });
-}
-
-double meanLuminance(const Pixels& p, const Box& box) {
-    double sum = 0.0;
-    const int n = countIn(box, [&](std::size_t i) {
-        sum += 0.3 * channel(p[i], 16) + 0.59 * channel(p[i], 8) + 0.11 * channel(p[i], 0);
-        return true;
-    });
-    return n > 0 ? sum / n : 0.0;
-}
-
-// The dashboard's slate: dark and nearly grey.
-bool slate(std::uint32_t pixel) {
-    const int r = channel(pixel, 16);
-    const int g = channel(pixel, 8);
-    const int b = channel(pixel, 0);
-    return r < 110 && g < 110 && b < 120 && std::abs(r - b) < 40 && std::abs(g - b) < 40;
-}
-
-bool white(std::uint32_t pixel) { return channel(pixel, 16) > 200 && channel(pixel, 8) > 200 && channel(pixel, 0) > 200; }
 bool yellow(std::uint32_t pixel) { return channel(pixel, 16) > 200 && channel(pixel, 8) > 170 && channel(pixel, 0) < 90; }
 // The own slot's colour in the score table.
 bool red(std::uint32_t pixel) { return channel(pixel, 16) > 200 && channel(pixel, 8) < 80; }
@@ -113,18 +83,6 @@ Pixels backBufferPixels() {
     }
     (void)back->unlockRect();
     return out;
-}
-
-void savePng(const Pixels& pixels, const std::string& name) {
-    d3dx::ArgbImage image(kWidth, kHeight);
-    image.pixels = pixels;
-    for (auto& p : image.pixels) p |= 0xFF000000u;
-    const std::vector<std::uint8_t> png = d3dx::encodePng(image);
-    ASSERT_FALSE(png.empty());
-    const fs::path file = fs::current_path() / name;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
-    std::printf("frame: %s\n", file.string().c_str());
 }
 
 // What the test saw of the run; the match itself goes before the program's devices do.
