@@ -40,8 +40,19 @@ if [ ${#failed[@]} -ne 0 ]; then
         if [ -s "$list" ]; then
             echo "tools/test.sh: the $name suite's failed tests:" >&2
             sed 's/^/    /' "$list" >&2
-            grep -aE ": Failure|Expected|Value of|Actual:|Which is|AddressSanitizer|runtime error|Timeout|Subprocess" \
-                "$build/Testing/Temporary/LastTest.log" 2>/dev/null | head -n 40 | sed 's/^/    /' >&2 || true
+            # From each failed test's own section of the log: each failure with the lines
+            # that explain it, and the first frames of a sanitizer's report, which name
+            # the faulting code.
+            awk -v list="$list" '
+                BEGIN { while ((getline l < list) > 0) { split(l, f, ":"); failed[f[1]] = 1 } }
+                /^[0-9]+\/[0-9]+ Testing: / { split($1, n, "/"); on = (n[1] in failed); frames = 0
+                    if (on) print "  " $0; next }
+                on && / end time: / { on = 0; next }
+                on && /: Failure$/ { print; after = 8; next }
+                on && after > 0 { print; after--; next }
+                on && /Sanitizer|Tracer caught|runtime error|Timeout|Exception/ { print; next }
+                on && /^ *#[0-9]+ 0x/ && frames < 12 { frames++; print }
+            ' "$build/Testing/Temporary/LastTest.log" 2>/dev/null | head -n 120 | sed 's/^/    /' >&2 || true
         else
             echo "tools/test.sh: the $name suite failed before its tests (configure, build or CTest)" >&2
         fi
