@@ -44,6 +44,7 @@ void MatchScreen::endMatch() {
     if (MusicPlaylist* music = hud->playlist(); music != nullptr) music->stopAll();
 
     const int placing = placingOf();
+    qxlog::write(qxlog::Level::Info, kLog, "the match is over: placed %d of %d", placing, playerCount);
     const std::string placingWords = game::placingText(placing);
     if (gui::TextLabel* label = hud->elements().placing.get(); label != nullptr) label->setText(placingWords.c_str());
 
@@ -103,8 +104,11 @@ void MatchScreen::showUploadStatus() {
     if (!uploadRequest->requestFailed()) {
         uploadReply = uploadRequest->requestResponseText().substr(0, kUploadReplyBytes);
         text = kSaved;
+        qxlog::write(qxlog::Level::Info, kLog, "the statistics are uploaded");
     } else {
-        text = uploadRequest->requestStatusText() + kPressEscape;
+        const std::string why = uploadRequest->requestStatusText();
+        text = why + kPressEscape;
+        qxlog::write(qxlog::Level::Warning, kLog, "the statistics are not uploaded: %s", why.c_str());
     }
     uploadRequest->joinThread();
     uploadRequest.reset();

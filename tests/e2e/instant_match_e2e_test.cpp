@@ -430,17 +430,21 @@ TEST_F(InstantMatchEndToEnd, OneProgramPlaysAnInstantMatchToItsEndAndTheStandInH
     EXPECT_TRUE(a.logHas("6 players, 1 people, own slot 0")) << logs(a);
 
     // The game over: "You placed..." in red over the dimmed frame, the placing below it in
-    // white; the upload's status ends in a second line once the upload has ended.
+    // white; the upload's status ends in a second line once the upload has ended. Its
+    // log line comes first: in flight, a shot-down pilot's red restart prompt stands where
+    // the heading will, with the clouds and the dashboard's white in the other areas.
+    ASSERT_TRUE(a.waitForLog("the match is over", kToGameOverMs)) << logs(a);
     const std::optional<Grab> placing = a.waitUntil(
         [&](const Grab& g) {
             return countIn(g, kPlacingHeading, red) > kTextPixels && countIn(g, kPlacing, white) > kTextPixels &&
                    countIn(g, kUploadFirstLine, white) > kTextPixels;
         },
-        kToGameOverMs);
+        30000);
     ASSERT_TRUE(placing) << logs(a);
     saveScreenshot(*placing, "e2e_instant_solo_placing.png");
+    ASSERT_TRUE(a.waitForLog("the statistics are uploaded", 60000)) << logs(a);
     const std::optional<Grab> complete =
-        a.waitUntil([&](const Grab& g) { return countIn(g, kUploadSecondLine, white) > kTextPixels; }, 60000);
+        a.waitUntil([&](const Grab& g) { return countIn(g, kUploadSecondLine, white) > kTextPixels; }, 10000);
     ASSERT_TRUE(complete) << logs(a);
     saveScreenshot(*complete, "e2e_instant_solo_complete.png");
     EXPECT_FALSE(a.logHas("the statistics are not uploaded")) << logs(a);
