@@ -51,6 +51,12 @@ protected:
             matchFrame(ms);
         }
     }
+    static bool requestReached(screenstest::ServiceStub& service) {
+        for (int i = 0; i < 2500 && service.paths().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return service.paths().size() == 1u;
+    }
     void tapEscape() {
         keys->setKey(matchtest::kKeyEscape, true);
         matchFrame(20);
@@ -93,6 +99,9 @@ TEST_F(MatchEndRig, ASilentServiceEndsInTheTimeOutTextAfterTwentySeconds) {
     screenstest::ServiceStub service([](const std::string&) { return std::string(); });
     ASSERT_TRUE(service.ready());
     startShortMatch(service.serverPort());
+    // The time-out counts from the connection, taken on the worker's own time: the clock
+    // moves only once the request has reached the service.
+    ASSERT_TRUE(requestReached(service)) << "the request reached the service";
     for (int i = 0; i < 10; ++i) matchFrame(1000);  // 10 s
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     matchFrame(20);
@@ -133,8 +142,7 @@ TEST_F(MatchEndRig, DestroyingTheMatchCancelsARunningUpload) {
     ASSERT_TRUE(service.ready());
     startShortMatch(service.serverPort());
     ASSERT_NE(match->uploadRequest, nullptr);
-    for (int i = 0; i < 1000 && service.paths().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(service.paths().size(), 1u) << "the request reached the service";
+    ASSERT_TRUE(requestReached(service)) << "the request reached the service";
     EXPECT_EQ(service.finished(), 0);
     match.reset();
     // The cancelled request closed its connection before the destruction returned.
